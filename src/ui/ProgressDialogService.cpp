@@ -1,0 +1,52 @@
+// Progress dialogs over QProgressDialog.
+#include "ui/ProgressDialogService.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QString>
+#include <QWidget>
+
+ProgressDialogService::ProgressDialogService(QWidget* window) : window_(window) {}
+
+ProgressDialogService::~ProgressDialogService() {
+    closeDialog();
+}
+
+void ProgressDialogService::createProgressDialog(int minimum, int maximum,
+                                                 const std::string& label) {
+    closeDialog();
+    auto* dialog = new QProgressDialog(QString::fromStdString(label), QString(), minimum, maximum,
+                                       window_.data());
+    dialog->setCancelButton(nullptr);
+    dialog->setWindowModality(Qt::WindowModal);
+    // The dialog is closed here at the maximum, not by the dialog itself, so a
+    // caller's last step does not leave a hidden dialog behind.
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(0);
+    dialog->setValue(minimum);
+    dialog->show();
+    dialog_ = dialog;
+}
+
+void ProgressDialogService::stepProgress(int value) {
+    if (!dialog_) {
+        return;
+    }
+    if (value >= dialog_->maximum()) {
+        closeDialog();
+    } else {
+        dialog_->setValue(value);
+    }
+    QCoreApplication::processEvents();
+}
+
+void ProgressDialogService::closeDialog() {
+    if (!dialog_) {
+        return;
+    }
+    QProgressDialog* dialog = dialog_.data();
+    dialog_ = nullptr;
+    dialog->cancel();
+    delete dialog;
+}
