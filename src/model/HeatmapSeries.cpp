@@ -454,10 +454,15 @@ void HeatmapSeries::computeColours(std::string experimentName) {
             } else if (vs.size() == 1) {
                 const double t = top > 0 ? v / top : 0.0;
                 out.push_back(checkedColour(t, 0, 1 - t));
-            } else if (v <= 0) {
-                out.push_back(Vector3(0, 0, 1));
+            } else if (v < 0) {
+                out.push_back(kMissing);
             } else if (v == mid) {
+                // An entry of zeros only has no spread: each value is its middle.
                 out.push_back(Vector3(0, 0, 0));
+            } else if (v == 0) {
+                // Below every positive value of the entry: the strongest decrease, where
+                // the logarithmic scale would have no finite answer.
+                out.push_back(Vector3(0, 0, 1));
             } else {
                 // Every value of an entry lies within the widest spread of the experiment.
                 const double a =

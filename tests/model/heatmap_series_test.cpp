@@ -170,9 +170,10 @@ TEST_F(HeatmapSeriesTest, CrLfZerosNegativesAndMissingValues) {
                                    "P2\tL\tD\t-3\tND\r\n"
                                    "P3\tL\tD\t4\r\n"
                                    "P4\tL\tD\tND\r\n"
-                                   "P5\tL\tD\t0\r\n");
+                                   "P5\tL\tD\t0\r\n"
+                                   "P6\tL\tD\t0\t0\r\n");
     ASSERT_TRUE(s.loadExperimentFile(path, 0));
-    ASSERT_EQ(s.entryCount(), 5);
+    ASSERT_EQ(s.entryCount(), 6);
     const HeatmapColours p1 = coloursOf(s, "P1", "crlf.tsv");
     ASSERT_EQ(p1.size(), 5u);
     expectColour(p1[0], 0, 0, 1);  // a measured 0 is the strongest low
@@ -182,8 +183,12 @@ TEST_F(HeatmapSeriesTest, CrLfZerosNegativesAndMissingValues) {
     expectColour(p1[4], 1, 1, 1);  // "?\r" is missing
     const HeatmapColours p2 = coloursOf(s, "P2", "crlf.tsv");
     ASSERT_EQ(p2.size(), 2u);
-    expectColour(p2[0], 0, 0, 1);
+    expectColour(p2[0], 1, 1, 1);  // a negative value is white, as a missing one
     expectColour(p2[1], 1, 1, 1);
+    const HeatmapColours p6 = coloursOf(s, "P6", "crlf.tsv");
+    ASSERT_EQ(p6.size(), 2u);
+    expectColour(p6[0], 0, 0, 0);  // zeros only: every value is the entry's middle
+    expectColour(p6[1], 0, 0, 0);
     // Single values ramp from blue at 0 to red at the experiment's top value (8).
     expectColour(coloursOf(s, "P3", "crlf.tsv")[0], 0.5f, 0, 0.5f);
     expectColour(coloursOf(s, "P4", "crlf.tsv")[0], 1, 1, 1);
