@@ -324,6 +324,9 @@ bool HeatmapSeries::loadTextFile(const std::string& fileName) {
 
 namespace {
 
+// The rows of the last XML experiment file loaded, in the working folder.
+constexpr const char* kXmlSideFile = "experiment_text.txt";
+
 // The text of the first child of the element's first child element.
 std::string columnText(const QDomElement& col) {
     return col.firstChildElement().firstChild().nodeValue().toStdString();
@@ -332,8 +335,6 @@ std::string columnText(const QDomElement& col) {
 }  // namespace
 
 bool HeatmapSeries::loadXmlFile(const std::string& fileName) {
-    // The rows go straight into the store: no side file is written, so a load
-    // never touches a file the user did not name.
     if (!isRegularFile(fileName)) {
         return false;
     }
@@ -353,6 +354,8 @@ bool HeatmapSeries::loadXmlFile(const std::string& fileName) {
     std::string experimentName;
     Array<std::string> loaded;
     std::unordered_set<std::string> loadedSet;
+    // The rows whose values are all there, as protein, detail, tab, values.
+    std::string sideText;
 
     const QDomElement root = doc.documentElement();
     for (QDomElement set = root.firstChildElement(); !set.isNull();
@@ -390,11 +393,21 @@ bool HeatmapSeries::loadXmlFile(const std::string& fileName) {
             if (loadedSet.insert(experimentName).second) {
                 loaded.push_back(experimentName);
             }
+            const Array<std::string> parts = split(valueList, "\t");
+            if (std::none_of(parts.begin(), parts.end(),
+                             [](const std::string& p) { return p.empty(); })) {
+                sideText += cols[2] + cols[4] + "\t" + valueList + "\n";
+            }
         }
     }
     if (loaded.empty()) {
         // Well-formed XML without a single row is not an experiment file.
         return false;
+    }
+    // Replaced, not written through a link that stands under the name: the
+    // side file is the loader's own.
+    if (std::string why; !replaceWhole(sideText, kXmlSideFile, &why)) {
+        std::fprintf(stderr, "corvidane: %s could not be written: %s\n", kXmlSideFile, why.c_str());
     }
     for (const std::string& e : loaded) {
         computeColours(e);

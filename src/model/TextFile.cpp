@@ -221,3 +221,23 @@ bool writeWhole(std::string_view bytes, const std::string& path, std::string* er
     file.cancelWriting();
     return false;
 }
+
+bool clearForNewFile(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (error || status.type() == std::filesystem::file_type::not_found) {
+        return !error || error == std::errc::no_such_file_or_directory;
+    }
+    return status.type() != std::filesystem::file_type::directory &&
+           std::filesystem::remove(path, error);
+}
+
+bool replaceWhole(std::string_view bytes, const std::string& path, std::string* error) {
+    if (!clearForNewFile(path)) {
+        if (error != nullptr) {
+            *error = "what stands under that name cannot be replaced";
+        }
+        return false;
+    }
+    return writeWhole(bytes, path, error);
+}

@@ -44,6 +44,14 @@ std::string writeFailureOf(const QFileDevice& file, int errnoAfter);
 [[nodiscard]] bool writeWhole(std::string_view bytes, const std::string& path,
                               std::string* error = nullptr);
 
+// Takes away whatever stands under `path`, unless it is a folder, so that a
+// file written there next is a new one: a FIFO or a device would block its
+// writer, a link lead it elsewhere. True when nothing is left there.
+[[nodiscard]] bool clearForNewFile(const std::string& path);
+// writeWhole into a new file at `path`, never through what stood there.
+[[nodiscard]] bool replaceWhole(std::string_view bytes, const std::string& path,
+                                std::string* error = nullptr);
+
 // Drops the CR that a line from a CR LF file keeps at its end.
 inline void stripCarriageReturn(std::string& line) {
     if (!line.empty() && line.back() == '\r') {

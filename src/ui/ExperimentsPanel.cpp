@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -176,23 +175,6 @@ QIcon colourStrip(const HeatmapColours& colours) {
     return QIcon(QPixmap::fromImage(strip));
 }
 
-// Takes away whatever stands under a name the clustering writes, unless it is
-// a folder: a FIFO or device there would block its writer, a link lead it elsewhere.
-bool clearName(const char* name) {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(name, error);
-    if (error || status.type() == std::filesystem::file_type::not_found) {
-        return !error || error == std::errc::no_such_file_or_directory;
-    }
-    return status.type() != std::filesystem::file_type::directory &&
-           std::filesystem::remove(name, error);
-}
-
-// The file written anew, never through what stood under its name.
-bool writeFile(const char* name, const std::string& text) {
-    return clearName(name) && writeWhole(text, name);
-}
-
 }  // namespace
 
 ExperimentsPanel::ExperimentsPanel(const PageContext& context)
@@ -356,8 +338,9 @@ ExperimentsPanel::Run ExperimentsPanel::runClustering(const std::vector<int>& en
             return Run::Failed;
         }
     }
-    if (!writeFile("clustering_data.in", clustering::dataText(colours)) ||
-        !writeFile("clustering_config.in", clustering::configText(static_cast<int>(dim), n, k))) {
+    if (!replaceWhole(clustering::dataText(colours), "clustering_data.in") ||
+        !replaceWhole(clustering::configText(static_cast<int>(dim), n, k),
+                      "clustering_config.in")) {
         why = "the clustering files cannot be written in " + QDir::currentPath() + ".";
         return Run::Failed;
     }
@@ -387,7 +370,7 @@ ExperimentsPanel::Run ExperimentsPanel::runClustering(const std::vector<int>& en
 }
 
 ExperimentsPanel::Run ExperimentsPanel::runProgram(QString& why) {
-    if (!clearName("clustering.out")) {
+    if (!clearForNewFile("clustering.out")) {
         why = "clustering.out in " + QDir::currentPath() + " cannot be replaced.";
         return Run::Failed;
     }

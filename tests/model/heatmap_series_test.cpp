@@ -271,19 +271,27 @@ TEST_F(HeatmapSeriesTest, XmlFileWithTwoExperiments) {
         list({"5", "", "7"}) +
         "</ROW>"
         "</RESULTSET></ROOT>";
-    // A file of that name in the working folder is the user's, not the loader's.
+    // The side file replaces a link standing under its name, never writes through it;
+    // a file that does not parse leaves it as the last load wrote it.
     write("mine.txt", "keep me");
     std::filesystem::create_symlink(dir.path().toStdString() + "/mine.txt",
                                     dir.path().toStdString() + "/experiment_text.txt");
     HeatmapSeries s;
     const bool ok = s.loadExperimentFile(write("two.xml", xml), 0);
     const bool rejected = s.loadExperimentFile(write("bad.xml", "<ROOT><RESULTSET>"), 0);
-    std::ifstream mine("mine.txt");
-    std::string kept;
-    std::getline(mine, kept);
+    auto bytes = [](const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string kept = bytes("mine.txt");
+    const std::string side = bytes("experiment_text.txt");
+    const bool sideIsLink = std::filesystem::is_symlink("experiment_text.txt");
     QDir::setCurrent(oldCwd);
     EXPECT_FALSE(rejected);
     EXPECT_EQ(kept, "keep me");
+    EXPECT_FALSE(sideIsLink);
+    // The third row misses a value: it is stored, not written.
+    EXPECT_EQ(side, "P1pY\t1\t4\t\nP2pS\t\n");
 
     ASSERT_TRUE(ok);
     ASSERT_EQ(s.entryCount(), 3);
