@@ -219,7 +219,7 @@ public:
     // Structured, so no separator inside a name or an annotation can split it
     // wrongly; empty when nothing was found. The first form searches for
     // `species`. `failure`, when given, receives why the data source could not
-    // search ("" when it could).
+    // search or tell the matches' counts and annotations ("" when it could).
     std::vector<ProteinHit> searchProteins(const std::string& text, std::string* failure = nullptr);
     std::vector<ProteinHit> searchProteins(const std::string& text, const std::string& species,
                                            std::string* failure = nullptr);

@@ -546,6 +546,8 @@ std::vector<App::ProteinHit> App::searchProteins(const std::string& text,
     Array<std::string> ids, sources, names, annotations;
     Array<int> counts;
     if (source != nullptr) {
+        // What failed in an earlier search says nothing about this one.
+        source->clearFailure();
         ids = source->searchProteins(text, speciesCode, &sources);
     }
     if (mainWindow_) {
@@ -557,16 +559,20 @@ std::vector<App::ProteinHit> App::searchProteins(const std::string& text,
     if (mainWindow_) {
         mainWindow_->stepProgress(4);
     }
-    if (failure) {
-        *failure = source ? source->failure() : "the pathway has no data source";
-    }
+    auto reportFailure = [&] {
+        if (failure) {
+            *failure = source ? source->failure() : "the pathway has no data source";
+        }
+    };
     if (ids.empty()) {
+        reportFailure();
         std::fputs("No protein found.\n", stdout);
         std::fflush(stdout);
         return hits;
     }
     source->getInteractionCounts(ids, counts, speciesCode);
     source->getAnnotations(ids, annotations);
+    reportFailure();
     hits.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
         ProteinHit hit;

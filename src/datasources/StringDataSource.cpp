@@ -90,13 +90,23 @@ StringDataSource::StringDataSource(std::string dataSourceName)
     db.setUserName("");
     db.setPassword("");
     db.setHostName("");
-    if (!db.open()) {
-        std::string error = db.lastError().text().toStdString();
+    if (!connect()) {
         std::printf("db not open\n");
-        std::printf("%s\n", error.c_str());
+        std::printf("%s\n", db.lastError().text().toStdString().c_str());
         std::fflush(stdout);
-        recordFailure(error.empty() ? "db not open" : error);
     }
+}
+
+bool StringDataSource::connect() {
+    QSqlDatabase db = QSqlDatabase::database(QString::fromStdString(connectionName_), false);
+    db.close();
+    statementFailed_ = false;
+    if (db.open()) {
+        return true;
+    }
+    const std::string error = db.lastError().text().toStdString();
+    recordFailure(error.empty() ? "db not open" : error);
+    return false;
 }
 
 StringDataSource::~StringDataSource() {
@@ -122,8 +132,13 @@ std::string StringDataSource::failure() const {
 }
 
 void StringDataSource::clearFailure() {
+    const bool reconnect = statementFailed_ || !isOpen();
     failed_ = false;
     lastError_.clear();
+    if (reconnect && !connect()) {
+        std::fprintf(stderr, "StringDataSource: the connection could not be opened again: %s\n",
+                     lastError_.c_str());
+    }
 }
 
 void StringDataSource::recordFailure(const std::string& text) {
@@ -209,6 +224,7 @@ bool StringDataSource::run(const std::string& sql, const Array<std::string>& val
         std::string error = q.lastError().text().toStdString();
         std::fprintf(stderr, "StringDataSource: query failed: %s\n", error.c_str());
         recordFailure(error);
+        statementFailed_ = true;
         return false;
     }
     while (q.next()) {
@@ -219,6 +235,7 @@ bool StringDataSource::run(const std::string& sql, const Array<std::string>& val
         std::string error = q.lastError().text().toStdString();
         std::fprintf(stderr, "StringDataSource: reading rows failed: %s\n", error.c_str());
         recordFailure(error);
+        statementFailed_ = true;
         return false;
     }
     return true;

@@ -50,7 +50,9 @@ public:
     // refused, or a species that is no identifier; cleared only by clearFailure().
     bool failed() const { return failed_; }
     const std::string& lastError() const { return lastError_; }
-    void clearFailure();
+    // Also opens the connection afresh when it never opened or a statement
+    // failed since: the server may have dropped it.
+    void clearFailure() override;
 
     // A species code is used as a table name prefix, so only identifiers pass.
     static bool isValidSpecies(const std::string& species);
@@ -86,7 +88,13 @@ private:
     Array<std::string> firstTextPerId(const Array<std::string>& ids, const std::string& sql,
                                       const char* trace, bool rawBytes);
 
+    // Opens the connection, or closes and opens it again; false, the failure
+    // recorded, when it does not open.
+    bool connect();
+
     std::string connectionName_;
     bool failed_ = false;
+    // A statement failed since the connection was opened.
+    bool statementFailed_ = false;
     std::string lastError_;
 };

@@ -45,4 +45,8 @@ public:
     // Why the source cannot give (or did not give) a whole answer, as a sentence
     // for a message; "" while it works.
     [[nodiscard]] virtual std::string failure() const = 0;
+    // A new request starts: forgets why an earlier one failed, so that
+    // failure() speaks of this request alone. A source that cannot work at
+    // all (files missing, no connection) still says so.
+    virtual void clearFailure() {}
 };

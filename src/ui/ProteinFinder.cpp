@@ -108,12 +108,16 @@ void ProteinFinder::searchProteinByName() {
     if (search_) {
         matches_ = search_(searchBox_->text().toStdString(), failure);
     }
+    // Matches whose counts or annotations could not be read would pass for whole ones.
+    if (!failure.empty()) {
+        matches_.clear();
+    }
     noMatches_ = matches_.empty();
     // Browsing follows the list, so the old details go with the old matches.
     matchList_->clear();
     detailsBox_->clear();
     placeButton_->setEnabled(false);
-    if (noMatches_ && !failure.empty()) {
+    if (!failure.empty()) {
         // No other search text would help.
         matchList_->addItem("The data source could not search:");
         matchList_->addItems(fromStd(failure).split('\n', Qt::SkipEmptyParts));

@@ -336,10 +336,17 @@ TEST_F(Editing, SearchHandsBackStructuredHits) {
         }
     }
 
+    // Counts that could not be read fail their search, and that search alone.
+    std::string why;
+    source->countsFailure = "the counts query failed";
+    app.searchProteins("grb", &why);
+    EXPECT_EQ(why, "the counts query failed");
+    source->countsFailure.clear();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(app.searchProteins("nothing like it").empty());
+    EXPECT_TRUE(app.searchProteins("nothing like it", &why).empty());
     EXPECT_NE(testing::internal::GetCapturedStdout().find("No protein found.\n"),
               std::string::npos);
+    EXPECT_EQ(why, "");
     app.close();
     EXPECT_TRUE(app.searchProteins("grb").empty());
 }

@@ -326,6 +326,31 @@ TEST_F(StringDatabaseTest, QueryErrorsAreRecorded) {
     EXPECT_EQ(static_cast<const DataSource&>(*source).failure(), "");
 }
 
+TEST_F(StringDatabaseTest, ALostConnectionIsOpenedAgainByTheNextRequest) {
+    // The server ends the source's session, as a restart or an idle timeout would.
+    const QStringList names = QSqlDatabase::connectionNames().filter("StringDataSource-");
+    ASSERT_EQ(names.size(), 1);
+    QSqlQuery own(QSqlDatabase::database(names[0], false));
+    ASSERT_TRUE(own.exec("select pg_backend_pid()") && own.next());
+    const QString pid = own.value(0).toString();
+    own.finish();
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase("QODBC", "terminator");
+        probe.setDatabaseName("postgre");
+        ASSERT_TRUE(probe.open());
+        QSqlQuery q(probe);
+        ASSERT_TRUE(q.exec("select pg_terminate_backend(" + pid + ")"));
+    }
+    QSqlDatabase::removeDatabase("terminator");
+
+    Array<std::string> sources;
+    EXPECT_TRUE(source->searchProteins("tp53", "human", &sources).empty());
+    EXPECT_TRUE(source->failed());
+    source->clearFailure();
+    EXPECT_THAT(source->searchProteins("tp53", "human", &sources), testing::Contains(TP53));
+    EXPECT_FALSE(source->failed()) << source->lastError();
+}
+
 TEST_F(StringDatabaseTest, SourcesKeepConnectionsOfTheirOwn) {
     const auto connections = QSqlDatabase::connectionNames().size();
     auto second = std::make_unique<StringDataSource>("postgre");

@@ -47,6 +47,8 @@ public:
     std::string failureText;
     // When set, expandNetwork fails (failure() then answers this) instead of answering.
     std::string expansionFailure;
+    // When set, getInteractionCounts fails with it until the next clearFailure().
+    std::string countsFailure;
 
     // Recording.
     Array<Call> calls;
@@ -168,6 +170,7 @@ public:
     void getInteractionCounts(Array<std::string> ids, Array<int>& counts,
                               std::string species) override {
         calls.push_back({"getInteractionCounts", ids, 0, 0, species});
+        requestFailure = countsFailure;
         counts.clear();
         for (const std::string& id : ids) {
             auto it = interactionCounts.find(id);
@@ -175,9 +178,13 @@ public:
         }
     }
 
-    std::string failure() const override { return failureText; }
+    std::string failure() const override {
+        return failureText.empty() ? requestFailure : failureText;
+    }
+    void clearFailure() override { requestFailure.clear(); }
 
 private:
+    std::string requestFailure;
     struct Interaction {
         std::string a, b;
         int score;

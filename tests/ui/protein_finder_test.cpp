@@ -127,6 +127,8 @@ TEST_F(FinderFixture, AnEmptyFreeLabelIsTaken) {
 }
 
 TEST_F(FinderFixture, ASearchTheSourceCouldNotRunSaysWhy) {
+    // Matches whose details failed are not offered either.
+    answer = {{"7157", "TP53", 0, ""}};
     failure = "species \"Mouse\" has no tables\nsecond line";
     search("TP53");
     EXPECT_EQ(listed(), (QStringList{"The data source could not search:",
