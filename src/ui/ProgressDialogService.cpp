@@ -2,9 +2,35 @@
 #include "ui/ProgressDialogService.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QString>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// The caller's long work follows at once and processes no events until its
+// first step: the dialog is painted now, or it stays an empty frame for as
+// long as a slow query takes. The server shows a new window only some events
+// later, so those are waited for, within bounds.
+void paintBeforeTheWork(QProgressDialog* dialog) {
+    const QPointer<QProgressDialog> alive(dialog);
+    QElapsedTimer waited;
+    waited.start();
+    while (alive && !(dialog->windowHandle() && dialog->windowHandle()->isExposed()) &&
+           waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(1);
+    }
+    if (alive) {
+        dialog->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+}  // namespace
 
 ProgressDialogService::ProgressDialogService(QWidget* window) : window_(window) {}
 
@@ -27,6 +53,7 @@ void ProgressDialogService::createProgressDialog(int minimum, int maximum,
     dialog->setValue(minimum);
     dialog->show();
     dialog_ = dialog;
+    paintBeforeTheWork(dialog);
 }
 
 void ProgressDialogService::stepProgress(int value) {

@@ -1,8 +1,12 @@
 // Progress dialogs of the main window: opening, stepping, closing at the maximum.
 #include <memory>
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +35,33 @@ TEST_F(ProgressDialogTest, OpensModalWithoutCancelButtonAndShowsAtOnce) {
     EXPECT_EQ(dialog->minimumDuration(), 0);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->findChildren<QPushButton*>().isEmpty());
+}
+
+TEST_F(ProgressDialogTest, IsOnTheScreenWithItsLabelBeforeTheWorkStarts) {
+    window.resize(500, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    service.createProgressDialog(0, 102, "Loading HPRD...");
+    // Long work would run now, processing nothing: read what the screen shows.
+    const QProgressDialog* dialog = service.dialog();
+    ASSERT_NE(dialog, nullptr);
+    const QPoint at = dialog->mapToGlobal(QPoint(0, 0));
+    const QImage seen = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, at.x(), at.y(), dialog->width(), dialog->height())
+                            .toImage();
+    ASSERT_FALSE(seen.isNull());
+    // The dialog's light face, and the dark strokes of its label.
+    int light = 0;
+    int dark = 0;
+    for (int y = 0; y < seen.height(); ++y) {
+        for (int x = 0; x < seen.width(); ++x) {
+            const int grey = qGray(seen.pixel(x, y));
+            light += grey > 200;
+            dark += grey < 100;
+        }
+    }
+    EXPECT_GT(light, seen.width() * seen.height() / 2) << "the dialog is not painted";
+    EXPECT_GT(dark, 20) << "its label is not drawn";
 }
 
 TEST_F(ProgressDialogTest, StepsToTheMaximumCloseAndDeleteTheDialog) {
