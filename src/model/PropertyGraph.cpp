@@ -333,6 +333,11 @@ PropertyList* PropertyGraph::getNodeProperties(const std::string& id) const {
     return it == nodeProperties.end() ? nullptr : it->second.get();
 }
 
+const PropertyList* PropertyGraph::nodePropertiesOfAny(const std::string& id) const {
+    auto it = nodeProperties.find(id);
+    return it == nodeProperties.end() ? nullptr : it->second.get();
+}
+
 PropertyList* PropertyGraph::getEdgeProperties(const std::string& a, const std::string& b) const {
     return isEdgeVisible(a, b) ? edgeListOf(a, b) : nullptr;
 }

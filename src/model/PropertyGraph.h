@@ -150,6 +150,8 @@ protected:
     // so that the group takes its place among the meta groups as any group would.
     DistanceTable distances;
     void placeDistanceGroup() { meta[kDistanceGroup]; }
+    // The node's list whether the filters hide it or not; null when it has none.
+    const PropertyList* nodePropertiesOfAny(const std::string& id) const;
 
 private:
     // The tags of edge (a, b) under either key, null when it has none.

@@ -38,7 +38,10 @@ void ProteinGraph::setNodeValue(const std::string& node, const std::string& name
 }
 
 std::string ProteinGraph::getProteinName(const std::string& node) const {
-    if (const Property* name = findNodeProperty(node, "name")) {
+    // A protein the filters hide keeps its name: lists made meanwhile must not
+    // call it by its identifier.
+    const PropertyList* own = nodePropertiesOfAny(node);
+    if (const Property* name = own ? own->getProperty("name") : nullptr) {
         return name->getValue();
     }
     trace("ProteinGraph, getProteinName\n");

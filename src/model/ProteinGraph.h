@@ -33,7 +33,8 @@ public:
     // 0.8 * 0.2^k for k = 0..9: weight of an important protein k + 1 levels away.
     Array<double> levelWeights;
 
-    // The "name" value; a protein without one answers its identifier (with a trace).
+    // The "name" value, hidden or not; a protein without one answers its
+    // identifier (with a trace).
     std::string getProteinName(const std::string& node) const;
     // "" when no protein has that display name.
     std::string getNodeByName(const std::string& displayName) const;

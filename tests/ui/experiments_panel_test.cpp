@@ -190,6 +190,22 @@ TEST_F(ExperimentsPanelTest, OneTabPerExperimentWithItsEntries) {
               QSize(5 * static_cast<int>(store().coloursAt(entry).size()), 10));
 }
 
+TEST_F(ExperimentsPanelTest, AProteinTheFilterHidesIsListedByItsName) {
+    ASSERT_TRUE(pathway()->graph().hasNode("00017"));
+    const std::string name = pathway()->graph().getProteinName("00017");
+    ASSERT_NE(name, "00017");
+    pathway()->graph().addTag("00017", "filter");
+    ASSERT_FALSE(pathway()->graph().isNodeVisible("00017"));
+    makePanel();
+    const QString row = QString::fromStdString(name + " @ pS383");
+    for (int k : {-1, 2}) {
+        panel->cluster(k);
+        const auto found = currentList()->findItems(row, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << k;
+        EXPECT_TRUE(currentList()->findItems("00017", Qt::MatchStartsWith).isEmpty()) << k;
+    }
+}
+
 TEST_F(ExperimentsPanelTest, ClustersTheCurrentExperimentWithTheProgram) {
     makePanel();
     const int n = currentList()->count();
