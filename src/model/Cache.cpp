@@ -80,9 +80,15 @@ bool Cache::save() {
     // Written beside the target and renamed over it once complete.
     std::string why;
     if (!writeWhole(text, fileName, &why)) {
-        std::fprintf(stderr, "cache: could not save %s: %s\n", fileName.c_str(), why.c_str());
+        // The timer tries again every few seconds; saying so each time would drown
+        // every other message.
+        if (failureSaidFor != fileName) {
+            std::fprintf(stderr, "cache: could not save %s: %s\n", fileName.c_str(), why.c_str());
+            failureSaidFor = fileName;
+        }
         return false;
     }
+    failureSaidFor.clear();
     dirty = false;
     return true;
 }

@@ -36,4 +36,6 @@ private:
     Table<std::string, Table<std::string, std::string>> tables;
     bool dirty = false;
     std::string fileName;
+    // The file whose failed save was reported, until a save succeeds.
+    std::string failureSaidFor;
 };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -111,8 +112,33 @@ TEST_F(CacheTest, UnwritableTargetKeepsCacheChangedAndOldFile) {
     const std::string blocked = path("no-such-dir/x.cache");
     Cache c(blocked);
     c.insert("t", "k", "v");
-    EXPECT_FALSE(c.save());
+    // Each failure is said once, until a save succeeds or the file changes.
+    auto saysOfFailures = [](const std::function<void()>& saves) {
+        testing::internal::CaptureStderr();
+        saves();
+        const std::string said = testing::internal::GetCapturedStderr();
+        int count = 0;
+        for (size_t at = said.find("could not save"); at != std::string::npos;
+             at = said.find("could not save", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(saysOfFailures([&] {
+                  EXPECT_FALSE(c.save());
+                  EXPECT_FALSE(c.save());
+                  EXPECT_FALSE(c.saveAs(path("other-missing-dir/x.cache")));
+              }),
+              2);
     EXPECT_TRUE(c.isChanged());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("no-such-dir"));
+    EXPECT_EQ(saysOfFailures([&] {
+                  EXPECT_TRUE(c.save());
+                  ASSERT_TRUE(QDir(dir.path() + "/no-such-dir").removeRecursively());
+                  c.insert("t", "k", "w");
+                  EXPECT_FALSE(c.save());
+              }),
+              1);
 
     // A read-only folder: the old file stays as it was.
     ASSERT_TRUE(QDir(dir.path()).mkdir("ro"));
