@@ -1,7 +1,5 @@
 #include "ui/CreateTabChoices.h"
 
-#include <QFileInfo>
-
 SourceChoice sourceFromName(const std::string& dataSourceName) {
     return dataSourceName == "String" ? SourceChoice::String : SourceChoice::HPRD;
 }
@@ -84,5 +82,6 @@ int speciesOfSeeds(const Array<std::string>& nodeToIdLines) {
 }
 
 QString experimentLabel(const QString& fileName) {
-    return QFileInfo(fileName).fileName();
+    const qsizetype slash = fileName.indexOf('/');
+    return slash < 0 ? fileName : fileName.mid(slash + 1);
 }

@@ -59,5 +59,6 @@ QStringList speciesChoices();
 // human); 0 when none names a species offered.
 int speciesOfSeeds(const Array<std::string>& nodeToIdLines);
 
-// How an added experiment file is listed: its file name.
+// How an added experiment file is listed: the text after the first "/" of its
+// name (a drive letter and its slash are not shown), or the whole name.
 QString experimentLabel(const QString& fileName);

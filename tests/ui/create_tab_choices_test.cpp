@@ -34,6 +34,12 @@ TEST(CreateTabChoices, PainterStepByBuildModeAndShapeFinder) {
     EXPECT_EQ(painterBuildMode(PainterKind::PaintNote), "From Image");
 }
 
+TEST(CreateTabChoices, ExperimentFileListedFromAfterItsFirstSlash) {
+    EXPECT_EQ(experimentLabel("C:/data/egf_5min.txt"), "data/egf_5min.txt");
+    EXPECT_EQ(experimentLabel("/home/me/egf_5min.txt"), "home/me/egf_5min.txt");
+    EXPECT_EQ(experimentLabel("egf_5min.txt"), "egf_5min.txt");
+}
+
 TEST(CreateTabChoices, ConfidenceIsTheBoxForStringAndTheDefaultForHprd) {
     NetworkChoices choices;
     choices.levels = "3";

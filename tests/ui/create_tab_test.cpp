@@ -343,7 +343,7 @@ TEST_F(CreatePageTest, FromExistingCopiesAReadablePathwayOnly) {
     EXPECT_NE(tab()->placeProteinButton(), nullptr);
 }
 
-TEST_F(CreatePageTest, ExperimentsAreListedByFileNameAndBadOnesRefused) {
+TEST_F(CreatePageTest, ExperimentsAreListedByTheirPathAndBadOnesRefused) {
     click(tab()->addExperimentButton());
     EXPECT_EQ(tab()->experiments(), nullptr) << "a cancelled file made a store";
 
@@ -358,7 +358,9 @@ TEST_F(CreatePageTest, ExperimentsAreListedByFileNameAndBadOnesRefused) {
     QStringList labels;
     for (QLabel* label : tab()->experimentsGroup()->findChildren<QLabel*>())
         labels << label->text();
-    EXPECT_EQ(labels, QStringList{"egf_5min.txt"});
+    // The absolute path from after its leading "/".
+    EXPECT_EQ(labels,
+              QStringList{QString::fromStdString((kSamples / "egf_5min.txt").string()).mid(1)});
 
     click(tab()->startOverButton());
     EXPECT_EQ(tab()->experiments(), nullptr);
