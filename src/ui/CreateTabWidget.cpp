@@ -150,7 +150,7 @@ void CreateTabWidget::addExperimentalData() {
         warn("The experiment file could not be read:\n" + file);
         return;
     }
-    experimentsGroup_->layout()->addWidget(new QLabel(experimentLabel(file), experimentsGroup_));
+    experimentsGroup_->layout()->addWidget(new TailLabel(experimentLabel(file), experimentsGroup_));
 }
 
 void CreateTabWidget::discardInvalidExperimentals() {

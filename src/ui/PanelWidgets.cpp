@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLayout>
+#include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
@@ -82,4 +83,20 @@ void WrappingRadioButton::paintEvent(QPaintEvent*) {
 
 bool WrappingRadioButton::hitButton(const QPoint& pos) const {
     return rect().contains(pos);
+}
+
+TailLabel::TailLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setToolTip(text);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize TailLabel::minimumSizeHint() const {
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
+
+void TailLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideLeft, area.width()));
 }

@@ -1,9 +1,11 @@
 // Controls for the narrow left panel, where Qt's defaults cut texts: a radio
 // button whose text wraps, combo boxes that take the panel's width rather
-// than their longest entry's, group layouts with slim side margins; and the
-// plain body a page class lays its controls on.
+// than their longest entry's, a label that shows the end of a long text,
+// group layouts with slim side margins; and the plain body a page class lays
+// its controls on.
 #pragma once
 
+#include <QLabel>
 #include <QRadioButton>
 
 class QComboBox;
@@ -40,4 +42,18 @@ private:
     // From the left edge to the text: the indicator and its spacing.
     int textIndent() const;
     int textHeight(int textWidth) const;
+};
+
+// A one-line label as wide as the panel gives it: a text too long for it is
+// shown from its end ("...samples/egf_5min.txt"), whole in the tool tip. A
+// plain label would push the page wider than the panel and cut every control.
+class TailLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TailLabel(const QString& text, QWidget* parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };

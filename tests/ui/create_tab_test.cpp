@@ -358,9 +358,11 @@ TEST_F(CreatePageTest, ExperimentsAreListedByTheirPathAndBadOnesRefused) {
     QStringList labels;
     for (QLabel* label : tab()->experimentsGroup()->findChildren<QLabel*>())
         labels << label->text();
-    // The absolute path from after its leading "/".
+    // The absolute path from after its leading "/", which does not widen the page
+    // beyond the panel's 200 pixels.
     EXPECT_EQ(labels,
               QStringList{QString::fromStdString((kSamples / "egf_5min.txt").string()).mid(1)});
+    EXPECT_LE(tab()->minimumSizeHint().width(), 200);
 
     click(tab()->startOverButton());
     EXPECT_EQ(tab()->experiments(), nullptr);
