@@ -19,8 +19,8 @@ struct GraphBuilderParameters {
     std::string path;
     // Handed to the data source unchanged.
     std::string species;
-    // Observed; may be null.
-    HeatmapSeries* experiments = nullptr;
+    // Observed, never changed (the build derives its ratios in a copy); may be null.
+    const HeatmapSeries* experiments = nullptr;
     // Adds every protein of every experiment as a stimulus seed.
     bool entire = false;
     // Connectivity threshold; 0 or less is off unless the path filter is on.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include <unistd.h>
@@ -200,10 +201,14 @@ bool buildNetwork(PathwayLayoutEntity* pathway, const GraphBuilderParameters& pa
     trace("buildgraph3\n");
     progress(3);
 
-    HeatmapSeries* experiments = parameters.experiments;
+    // The ratios are derived in a copy, from the experiments as loaded: the
+    // caller's store stays as it is, so a retried build sees what a first saw.
+    std::optional<HeatmapSeries> withRatios;
+    const HeatmapSeries* experiments = nullptr;
     Array<std::string> stimulus;
-    if (experiments) {
-        experiments->addRatioExperiments();
+    if (parameters.experiments) {
+        experiments = &withRatios.emplace(*parameters.experiments);
+        withRatios->addRatioExperiments();
         if (parameters.entire) {
             Array<std::string> names;
             experiments->experimentNames(names);

@@ -229,6 +229,7 @@ TEST_F(NetworkBuild, FailedSourceMissingSourceOrUnwritableFileAnswersFalse) {
     const ProteinGraph* before = &graph();
     HeatmapSeries store;
     store.addEntry("X", "x", "", "1.5", "first", "");
+    store.addEntry("X", "x", "", "3.0", "second", "");
     parameters.experiments = &store;
     parameters.entire = true;
     app.setPathwayPath((folder / "missing-folder" / "built.pth").string());
@@ -242,6 +243,7 @@ TEST_F(NetworkBuild, FailedSourceMissingSourceOrUnwritableFileAnswersFalse) {
     EXPECT_EQ(graph().source.get(), kept);
     EXPECT_FALSE(graph().hasNode("n"));
     EXPECT_EQ(app.pathway()->getChildren().size(), 1u) << "the stimulus node stayed";
+    EXPECT_EQ(store.entryCount(), 2) << "the build's ratios went into the caller's store";
     app.setPathwayPath((folder / "built.pth").string());
     ASSERT_TRUE(build());
     EXPECT_TRUE(graph().hasNode("n"));

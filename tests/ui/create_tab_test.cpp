@@ -1,5 +1,7 @@
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include <QApplication>
 #include <QGroupBox>
@@ -463,6 +465,64 @@ TEST_F(CreateTabTest, AFailedBuildSaysWhyAndKeepsTheDrawingForAnotherTry) {
     EXPECT_TRUE(app().pathway()->graph().isImportant("00001"));
     EXPECT_EQ(window->tabWidget()->currentIndex(), 2);
     expectFreshSourcePage();
+}
+
+TEST_F(CreateTabTest, FinishAgainAfterFailedBuildsWritesTheExperimentsOfAFirstBuild) {
+    showWindow();
+    // Both experiment files, EGFR placed with the tool, Finish: the file's experiment lines.
+    auto drawAndFinish = [&](const QString& file, int finishes) {
+        for (const char* name : {"egf_5min.txt", "egf_30min.txt"}) {
+            dialogs->openFiles.push_back(QString::fromStdString((kSamples / name).string()));
+            click(tab()->addExperimentButton());
+        }
+        ASSERT_NE(tab()->experiments(), nullptr);
+        const int loaded = tab()->experiments()->entryCount();
+        next(file);
+        click(tab()->placeProteinButton());
+        dialogs->proteins.push_back(std::pair<std::string, std::string>("EGFR", "00001"));
+        clickView(0.5, 0.5);
+        click(tab()->painterNextButton());
+        for (int i = 0; i < finishes; ++i) {
+            click(tab()->finishButton());
+            QCoreApplication::processEvents();
+            ASSERT_NE(tab()->experiments(), nullptr) << "Finish " << i + 1 << " built";
+            EXPECT_EQ(tab()->experiments()->entryCount(), loaded) << "Finish " << i + 1;
+        }
+    };
+    auto experimentLines = [](const QString& file) {
+        std::istringstream in(bytesOf(file));
+        std::multiset<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("egf_", 0) == 0)
+                lines.insert(line);
+        }
+        return lines;
+    };
+
+    drawAndFinish(scratch("first.pth"), 0);
+    click(tab()->finishButton());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(app().pathway() && app().pathway()->hasNetwork());
+    const std::multiset<std::string> first = experimentLines(scratch("first.pth"));
+    ASSERT_FALSE(first.empty());
+
+    // A name in a folder that does not exist: every Finish fails until it does.
+    drawAndFinish(scratch("later/retried.pth"), 4);
+    EXPECT_EQ(std::count_if(dialogs->calls.begin(), dialogs->calls.end(),
+                            [](const std::string& c) {
+                                return c.rfind("warning:The network could not be built", 0) == 0;
+                            }),
+              4);
+    fs::create_directory(folder.path() / "later");
+    click(tab()->finishButton());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(app().pathway() && app().pathway()->hasNetwork());
+    EXPECT_EQ(app().pathwayPath(), scratch("later/retried.pth").toStdString());
+    EXPECT_EQ(experimentLines(scratch("later/retried.pth")), first);
+    Array<std::string> names;
+    ASSERT_NE(app().pathway()->graph().heatmaps, nullptr);
+    app().pathway()->graph().heatmaps->experimentNames(names);
+    EXPECT_EQ(names.size(), 4u);
 }
 
 TEST_F(CreateTabTest, AStringProteinPlacedInTheFinderSurvivesSaveAndReopen) {
