@@ -1,0 +1,124 @@
+// A pathway opened through the File tab as a user meets it, read from the
+// screen: names in a still view, lines of an unbuilt drawing picked with the
+// Create tab's tool and the context menu, the explore plane in a view that
+// the experiments panel narrows.
+#include <filesystem>
+#include <string>
+
+#include <QApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "SamplePathways.h"
+#include "StdoutCapture.h"
+#include "WindowFixture.h"
+#include "app/App.h"
+#include "pathway/PathwayLayoutEntity.h"
+#include "scene/EdgeEntity.h"
+#include "scene/NodeEntity.h"
+#include "support/ScreenPoint.h"
+#include "ui/OpenTabWidget.h"
+#include "ui/RenderWindow.h"
+
+namespace {
+
+class OpenedPathway : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    RenderWindow* view() { return window->renderWindow(); }
+
+    // "Open Pathway" clicked on the File tab, the file dialog answering `path`.
+    void openThroughFileTab(const std::filesystem::path& path) {
+        window->tabWidget()->setCurrentIndex(0);
+        dialogs->openFiles.push_back(QString::fromStdString(path.string()));
+        QPushButton* open = nullptr;
+        for (QPushButton* button : window->fileTab()->findChildren<QPushButton*>()) {
+            if (button->text() == "Open Pathway")
+                open = button;
+        }
+        ASSERT_NE(open, nullptr);
+        stdoutOf([&] { QTest::mouseClick(open, Qt::LeftButton); });
+        ASSERT_NE(app().pathway(), nullptr);
+    }
+
+    // What the view shows after `stillMs` without input: its last frame,
+    // read back without drawing another (grabFramebuffer draws one first).
+    // The screen shows the colour channels as they are; alpha plays no part.
+    QImage shownAfter(int stillMs) {
+        stdoutOf([&] { QTest::qWait(stillMs); });
+        RenderWindow* v = view();
+        const qreal ratio = v->devicePixelRatioF();
+        const int w = static_cast<int>(v->width() * ratio),
+                  h = static_cast<int>(v->height() * ratio);
+        QImage image(w, h, QImage::Format_RGBA8888);
+        v->makeCurrent();
+        QOpenGLFunctions* gl = v->context()->functions();
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, v->defaultFramebufferObject());
+        gl->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        v->doneCurrent();
+        for (int y = 0; y < h; ++y) {
+            uchar* row = image.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                row[4 * x + 3] = 255;
+        }
+        return image.mirrored();
+    }
+};
+
+// Pixels of the box from a to b (corners in either order) darker than `limit`
+// in the sum of their channels.
+int darkPixels(const QImage& image, std::pair<int, int> a, std::pair<int, int> b, int limit) {
+    int count = 0;
+    for (int y = std::min(a.second, b.second); y <= std::max(a.second, b.second); ++y) {
+        for (int x = std::min(a.first, b.first); x <= std::max(a.first, b.first); ++x) {
+            if (!image.valid(x, y))
+                continue;
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() + c.green() + c.blue() < limit ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(OpenedPathway, AStillViewEndsInAFullFrameWithTheNamesOfSmallProteins) {
+    // Every frame counts as slow, as a software renderer or a large pathway
+    // makes it: then only motion may drop the small proteins' names.
+    app().setFrameBudget(0);
+    const std::filesystem::path built = samplepathways::copyBuilt(folder.path());
+    ASSERT_FALSE(built.empty());
+    openThroughFileTab(built);
+    // Closer, so that the small proteins' names are large enough to be read.
+    const QPointF centre(view()->width() / 2.0, view()->height() / 2.0);
+    for (int notch = 0; notch < 5; ++notch) {
+        QWheelEvent wheel(centre, view()->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view(), &wheel);
+    }
+    const QImage still = shownAfter(600);
+
+    // Each small protein in view with a name: its box shows dark text.
+    int named = 0;
+    for (Entity* child : app().pathway()->edgeContainer()->getChildren()) {
+        if (child->getType() != "NodeEntity")
+            continue;
+        auto* node = static_cast<NodeEntity*>(child);
+        const auto a = pixelOf(app(), node->topLeft());
+        const auto b = pixelOf(app(), node->bottomRight());
+        if (node->getLabelText().empty() || !still.rect().contains(a.first, a.second) ||
+            !still.rect().contains(b.first, b.second))
+            continue;
+        ++named;
+        EXPECT_GT(darkPixels(still, a, b, 200), 3) << node->getName();
+    }
+    EXPECT_GT(named, 0);
+}
+
+}  // namespace
