@@ -2,7 +2,9 @@
 // screen: names in a still view, lines of an unbuilt drawing picked with the
 // Create tab's tool and the context menu, the explore plane in a view that
 // the experiments panel narrows.
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "MenuAnswer.h"
 #include "SamplePathways.h"
 #include "StdoutCapture.h"
 #include "WindowFixture.h"
@@ -21,6 +24,7 @@
 #include "scene/EdgeEntity.h"
 #include "scene/NodeEntity.h"
 #include "support/ScreenPoint.h"
+#include "ui/CreateTabWidget.h"
 #include "ui/OpenTabWidget.h"
 #include "ui/RenderWindow.h"
 
@@ -71,6 +75,36 @@ protected:
         }
         return image.mirrored();
     }
+
+    // A pixel on the drawn line of `edge` that no protein covers.
+    std::optional<QPoint> pointOnLine(const EdgeEntity* edge) {
+        const Vector3 a = edge->getNodeA()->getGlobalFrame().translation;
+        const Vector3 b = edge->getNodeB()->getGlobalFrame().translation;
+        for (float t : {0.5f, 0.4f, 0.6f, 0.3f, 0.7f}) {
+            const auto [x, y] = pixelOf(app(), a + (b - a) * t);
+            bool covered = false;
+            for (const auto& node : app().pathway()->nodes()) {
+                const auto p = pixelOf(app(), node->topLeft());
+                const auto q = pixelOf(app(), node->bottomRight());
+                covered = covered || (x >= std::min(p.first, q.first) - 3 &&
+                                      x <= std::max(p.first, q.first) + 3 &&
+                                      y >= std::min(p.second, q.second) - 3 &&
+                                      y <= std::max(p.second, q.second) + 3);
+            }
+            if (!covered && view()->rect().contains(x, y))
+                return QPoint(x, y);
+        }
+        return std::nullopt;
+    }
+    // Whether an interaction still joins the two proteins.
+    bool joined(const NodeEntity* a, const NodeEntity* b) {
+        for (const auto& edge : app().pathway()->edges()) {
+            if ((edge->getNodeA() == a && edge->getNodeB() == b) ||
+                (edge->getNodeA() == b && edge->getNodeB() == a))
+                return true;
+        }
+        return false;
+    }
 };
 
 // Pixels of the box from a to b (corners in either order) darker than `limit`
@@ -119,6 +153,37 @@ TEST_F(OpenedPathway, AStillViewEndsInAFullFrameWithTheNamesOfSmallProteins) {
         EXPECT_GT(darkPixels(still, a, b, 200), 3) << node->getName();
     }
     EXPECT_GT(named, 0);
+}
+
+TEST_F(OpenedPathway, LinesOfAnUnbuiltDrawingGoWithTheToolAndWithTheMenu) {
+    // Saved half drawn: its hand-placed proteins come back off the plane.
+    openThroughFileTab(samplepathways::copyUnbuilt(folder.path()));
+    ASSERT_FALSE(app().pathway()->hasNetwork());
+    ASSERT_GE(app().pathway()->edges().size(), 2u);
+    CreateTabWidget* create = window->createTab();
+    ASSERT_NE(create->deleteInteractionButton(), nullptr);
+
+    const EdgeEntity* first = app().pathway()->edges()[0].get();
+    const NodeEntity* a = first->getNodeA();
+    const NodeEntity* b = first->getNodeB();
+    const std::optional<QPoint> onFirst = pointOnLine(first);
+    ASSERT_TRUE(onFirst);
+    QTest::mouseClick(create->deleteInteractionButton(), Qt::LeftButton);
+    stdoutOf([&] { QTest::mouseClick(view(), Qt::LeftButton, {}, *onFirst); });
+    EXPECT_FALSE(joined(a, b));
+    QTest::mouseClick(create->deleteInteractionButton(), Qt::LeftButton);
+
+    const EdgeEntity* second = app().pathway()->edges()[0].get();
+    const NodeEntity* c = second->getNodeA();
+    const NodeEntity* d = second->getNodeB();
+    const std::optional<QPoint> onSecond = pointOnLine(second);
+    ASSERT_TRUE(onSecond);
+    MenuAnswer answer("&Delete");
+    stdoutOf([&] { QTest::mouseClick(view(), Qt::RightButton, {}, *onSecond); });
+    ASSERT_TRUE(answer.seen);
+    EXPECT_EQ(answer.entries,
+              (std::vector<std::string>{"&Delete", "&Change Color", "&Change Size"}));
+    EXPECT_FALSE(joined(c, d));
 }
 
 }  // namespace
