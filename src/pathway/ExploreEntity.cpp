@@ -362,7 +362,6 @@ void ExploreEntity::buildExploreView(const std::string& protein) {
 void ExploreEntity::explore(const std::string& protein) {
     auto* oldCentre = static_cast<NodeEntity*>(findExploredNode(currentProtein));
     auto* newCentre = static_cast<NodeEntity*>(findExploredNode(protein));
-    const std::string previous = currentProtein;
     currentProtein = protein;
 
     Array<std::string> ids;
@@ -414,10 +413,6 @@ void ExploreEntity::explore(const std::string& protein) {
     const Color4 large = pathway != nullptr ? pathway->style().largeInteractionsColor : plain;
     const Vector3 small(0.002f, 0.0014f, 0.001f);
     for (std::size_t i = 1; i < ids.size(); ++i) {
-        // The protein we came from is already shown, joined by the walked edge.
-        if (ids[i] == previous && oldCentre != nullptr) {
-            continue;
-        }
         if (graph != nullptr) {
             graph->addExplorationScore(ids[i], 0.5);
         }

@@ -124,8 +124,16 @@ TEST_F(ExploreTest, WalkingOnShrinksTheOldNeighbourhoodAndRemovesItAfterHalfTheT
     finishAnimations();
     Entity* leaving = view->findExploredNode("E");
     ASSERT_NE(leaving, nullptr);
+    Entity* oldCentre = view->findExploredNode("A");
     view->explore("B");
     EXPECT_EQ(view->currentProtein, "B");
+    // The protein walked from is one of B's partners as well, and scored so.
+    Entity* partnerA = view->findExploredNode("A");
+    EXPECT_NE(partnerA, oldCentre);
+    EXPECT_TRUE(view->hasChild(partnerA));
+    EXPECT_TRUE(view->hasChild(oldCentre));
+    EXPECT_DOUBLE_EQ(pathway->graph().getExplorationScore("A"), 1.5);
+    EXPECT_DOUBLE_EQ(pathway->graph().getExplorationScore("B"), 1.5);
     // Still shown while it shrinks.
     now += 0.25;
     view->updateActivities();
