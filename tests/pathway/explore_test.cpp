@@ -117,6 +117,23 @@ TEST_F(ExploreTest, BoundsKeepTheViewInsideTheAreaOnEachSide) {
     const Vector3 at = view->getGlobalFrame().translation;
     EXPECT_LE(at.x + view->getSize().x, 0.5f + 1e-4);
     EXPECT_LE(at.y, 0.1f + 1e-5);
+
+    // An area narrower than the neighbourhood: the view shrinks into it.
+    view = std::make_unique<ExploreEntity>(&pathway->graph(), pathway.get(), CoordinateFrame(),
+                                           "explore", Vector3(1, 1, 0.01f), Color4(1, 1, 1, 1));
+    view->bounds[0] = 0.3f;
+    view->bounds[1] = -10;
+    view->bounds[2] = 0.4f;
+    view->bounds[3] = 10;
+    view->buildExploreView("A");
+    finishAnimations();
+    const float left = view->getGlobalFrame().translation.x;
+    EXPECT_GE(left, 0.3f - 1e-5);
+    EXPECT_LE(left + view->getSize().x, 0.4f + 1e-5);
+    for (const Entity* child : view->getChildren()) {
+        const float x = child->getLocalFrame().translation.x;
+        EXPECT_TRUE(x >= -1e-5f && x <= view->getSize().x + 1e-5f) << x;
+    }
 }
 
 TEST_F(ExploreTest, WalkingOnShrinksTheOldNeighbourhoodAndRemovesItAfterHalfTheTime) {

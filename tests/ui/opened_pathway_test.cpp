@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPushButton>
@@ -20,12 +21,16 @@
 #include "StdoutCapture.h"
 #include "WindowFixture.h"
 #include "app/App.h"
+#include "model/ProteinGraph.h"
+#include "pathway/ExploreEntity.h"
 #include "pathway/PathwayLayoutEntity.h"
 #include "scene/EdgeEntity.h"
 #include "scene/NodeEntity.h"
 #include "support/ScreenPoint.h"
+#include "ui/AnalyzeTabWidget.h"
 #include "ui/CreateTabWidget.h"
 #include "ui/OpenTabWidget.h"
+#include "ui/ProteinPage.h"
 #include "ui/RenderWindow.h"
 
 namespace {
@@ -184,6 +189,39 @@ TEST_F(OpenedPathway, LinesOfAnUnbuiltDrawingGoWithTheToolAndWithTheMenu) {
     EXPECT_EQ(answer.entries,
               (std::vector<std::string>{"&Delete", "&Change Color", "&Change Size"}));
     EXPECT_FALSE(joined(c, d));
+}
+
+TEST_F(OpenedPathway, TheExplorePlaneStaysInsideAViewNarrowedByTheExperiments) {
+    openThroughFileTab(samplepathways::copyBuilt(folder.path()));
+    AnalyzeTabWidget* analyze = window->analyzeTab();
+    ASSERT_NE(analyze->experimentsPanel(), nullptr);
+    // GRB2 has many partners and lies left of the middle.
+    QListWidget* list = analyze->proteinPage()->list();
+    QListWidgetItem* item = list->findItems("GRB2", Qt::MatchExactly).value(0);
+    ASSERT_NE(item, nullptr);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    stdoutOf([&] {
+        QTest::mouseClick(analyze->proteinPage()->exploreButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app().isExploring() && !app().isAnimating(); }));
+    });
+
+    const ExploreEntity* plane = app().exploreView();
+    const CoordinateFrame frame = plane->getGlobalFrame();
+    const Vector3 size = plane->getSize();
+    for (const Vector3& corner : {Vector3(0, 0, 0), Vector3(size.x, -size.y, 0)}) {
+        const auto [x, y] = pixelOf(app(), frame.pointToWorldSpace(corner));
+        EXPECT_TRUE(view()->rect().contains(x, y)) << x << ", " << y;
+    }
+    // The explored protein is seen whole, with its name.
+    const auto* centre = static_cast<const NodeEntity*>(
+        plane->findExploredNode(app().pathway()->graph().getNodeByName("GRB2")));
+    ASSERT_NE(centre, nullptr);
+    const auto a = pixelOf(app(), centre->topLeft());
+    const auto b = pixelOf(app(), centre->bottomRight());
+    EXPECT_TRUE(view()->rect().contains(a.first, a.second));
+    EXPECT_TRUE(view()->rect().contains(b.first, b.second));
+    EXPECT_GT(darkPixels(shownAfter(300), a, b, 200), 3);
 }
 
 }  // namespace
