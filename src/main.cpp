@@ -10,8 +10,9 @@
 #include "ui/MyQTWindow.h"
 
 int main(int argc, char** argv) {
-    // Traces go to stdout in large blocks; the trace module writes them out at
-    // least once a second and before anything goes to stderr.
+    // A read or a build traces in large blocks; the trace module writes them
+    // out when it ends, at least once a second and before anything goes to
+    // stderr, and every other trace line as it is traced.
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     trace("entering app\n");
     if (argc > 1) {

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 
@@ -57,8 +58,17 @@ void settle(int milliseconds) {
     }
 }
 
+// What the screen shows of the window. QWidget::grab would take the 3D
+// view's framebuffer with its alpha and un-premultiply it, turning every
+// translucent pixel (the explore plane, the lines) into another colour.
+QImage shownOnScreen(QWidget& window) {
+    QCoreApplication::processEvents();
+    QScreen* screen = window.screen();
+    return screen ? screen->grabWindow(window.winId()).toImage() : QImage();
+}
+
 bool save(QWidget& window, const QString& path) {
-    const QImage picture = window.grab().toImage();
+    const QImage picture = shownOnScreen(window);
     if (picture.isNull() || !picture.save(path, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
@@ -204,12 +214,5 @@ int main(int argc, char** argv) {
     window.requestRepaint();
     settle(1500);
 
-    const QImage picture = window.grab().toImage();
-    if (picture.isNull() || !picture.save(output, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
-        return 1;
-    }
-    std::fprintf(stderr, "wrote %s (%dx%d)\n", qPrintable(output), picture.width(),
-                 picture.height());
-    return 0;
+    return save(window, output) ? 0 : 1;
 }

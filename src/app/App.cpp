@@ -177,7 +177,7 @@ void App::doGraphics() {
                      RenderDevice::STENCIL_REPLACE);
     rd->setLight(0, Light::directional(Vector3(0, 0, 100), Color3(1, 1, 1), true, true));
     NodeEntity::frameClipCount = 0;
-    lastFrameQuick_ = simplifyMotion_ && lastFullFrameSeconds_ > FRAME_BUDGET && viewMoving();
+    lastFrameQuick_ = simplifyMotion_ && lastFullFrameSeconds_ > frameBudget_ && viewMoving();
     rd->setQuickFrame(lastFrameQuick_);
     PathwayLayouter::yieldToDrawing(lastFrameQuick_);
 
@@ -204,7 +204,9 @@ void App::noteViewMoved() {
 }
 
 bool App::viewMoving() const {
-    return systemTime() < movingUntil_ || animating_ ||
+    // Not the animating state: it holds from construction and after the
+    // last step until the refresh timer runs again, with nothing moving.
+    return systemTime() < movingUntil_ ||
            (pathway_ && pathway_->layouter() && pathway_->layouter()->isRunning() &&
             !pathway_->layouter()->isStopRequested());
 }
@@ -230,6 +232,9 @@ void App::update(double /*elapsed*/) {
         work = idleEntity_->updateActivities();
     }
     animating_ = work;
+    if (work) {
+        noteViewMoved();
+    }
     requestRepaint();
 }
 

@@ -273,13 +273,17 @@ public:
     double animationSpeed() const { return animationSpeed_; }
     void setAnimationSpeed(double speed) { animationSpeed_ = speed; }
     // While the view moves (dragging, panning, zooming, the layout running,
-    // explore animations) and a full frame took longer than FRAME_BUDGET
-    // seconds, frames are quick: lines without smoothing and no labels on
-    // small proteins. The first frame after the motion is full again.
+    // animation steps with work) and a full frame took longer than the frame
+    // budget, frames are quick: lines without smoothing and no labels on
+    // small proteins. The first frame after the motion is full again; the
+    // window draws one once a quick frame is no longer followed by motion.
     // "simplifyMotion=0" in config.txt keeps every frame full.
     static constexpr double FRAME_BUDGET = 0.033;
+    void setFrameBudget(double seconds) { frameBudget_ = seconds; }
     void noteViewMoved();
     bool viewMoving() const;
+    // Whether the last frame drawn was a quick one.
+    bool lastFrameQuick() const { return lastFrameQuick_; }
     // The window's report of how long the frame just shown took.
     void frameShown(double seconds);
     // Stepped when nothing else animates; outside the scene. Made by init, or
@@ -340,6 +344,7 @@ private:
     bool simplifyMotion_ = true;
     // Seconds from the start of the last full frame until it was shown.
     double lastFullFrameSeconds_ = 0;
+    double frameBudget_ = FRAME_BUDGET;
     bool lastFrameQuick_ = false;
     std::unique_ptr<NodeEntity> idleEntity_;
     Array<std::unique_ptr<SelectorFactory>> factories_;

@@ -117,6 +117,8 @@ std::string uniqueProteinId(const std::string& id, std::unordered_set<std::strin
 
 bool buildNetwork(PathwayLayoutEntity* pathway, const GraphBuilderParameters& parameters,
                   const std::string& savePath, WindowServices* window, std::string* why) {
+    // A line per protein found and placed.
+    const TraceBurst burst;
     auto progress = [window](int value) {
         if (window) {
             window->stepProgress(value);

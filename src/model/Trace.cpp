@@ -59,7 +59,14 @@ void orderStandardError() {
     });
 }
 
+// Bursts open on this thread.
+thread_local int burstDepth = 0;
+
 void afterWrite() {
+    if (burstDepth == 0) {
+        std::fflush(stdout);
+        return;
+    }
     const std::int64_t at = now();
     std::int64_t last = lastFlush.load(std::memory_order_relaxed);
     if (at - last >= kFlushEvery &&
@@ -95,4 +102,14 @@ void traceLine(std::string_view text) {
 void traceFlush() {
     std::fflush(stdout);
     lastFlush.store(now(), std::memory_order_relaxed);
+}
+
+TraceBurst::TraceBurst() {
+    ++burstDepth;
+}
+
+TraceBurst::~TraceBurst() {
+    if (--burstDepth == 0) {
+        traceFlush();
+    }
 }

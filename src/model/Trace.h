@@ -1,8 +1,9 @@
 // The program's trace on standard output: build steps, layout passes and the
-// like, a hundred thousand lines in a large build. Lines are buffered rather
-// than written one system call each; the buffer goes out at exit, before
-// anything is written to standard error, and at least once a second while
-// lines keep coming.
+// like. Each call's text is written out when it returns, so a quiet program
+// holds no line back; within a TraceBurst (a read or a build that traces a
+// hundred thousand lines) lines are buffered instead and go out when the
+// burst ends, at least once a second while it lasts, and before anything is
+// written to standard error.
 #pragma once
 
 #include <string_view>
@@ -13,3 +14,13 @@ void traceText(std::string_view text);
 void traceLine(std::string_view text);
 // Writes out what is buffered.
 void traceFlush();
+
+// While one lives, the calling thread's traces are buffered rather than
+// written one system call each; the last one to end writes them out.
+class TraceBurst {
+public:
+    TraceBurst();
+    ~TraceBurst();
+    TraceBurst(const TraceBurst&) = delete;
+    TraceBurst& operator=(const TraceBurst&) = delete;
+};

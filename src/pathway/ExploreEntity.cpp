@@ -229,6 +229,28 @@ Array<Vector3> ExploreEntity::neighbourhoodPositions(const Array<std::string>& i
     return out;
 }
 
+void ExploreEntity::fitIntoBounds(Array<Vector3>& positions) const {
+    // A neighbourhood wider or taller than the area would stand out of it on
+    // one side whichever edge the placement keeps in: it shrinks, shape kept.
+    const float width = bounds[2] - bounds[0];
+    const float height = bounds[3] - bounds[1];
+    const Vector3 extent = positions[0];
+    float fit = 1;
+    if (width > 0 && extent.x > width) {
+        fit = std::min(fit, width / extent.x);
+    }
+    if (height > 0 && extent.y > height) {
+        fit = std::min(fit, height / extent.y);
+    }
+    if (!(fit < 1) || !(fit > 0)) {
+        return;
+    }
+    for (Vector3& p : positions) {
+        p.x *= fit;
+        p.y *= fit;
+    }
+}
+
 void ExploreEntity::placeView(const std::string& protein, Array<std::string>& ids,
                               Array<Vector3>& positions) {
     if (graph != nullptr) {
@@ -248,6 +270,7 @@ void ExploreEntity::placeView(const std::string& protein, Array<std::string>& id
         setColor(style.explorePlaneColor.r, style.explorePlaneColor.g, style.explorePlaneColor.b,
                  static_cast<float>(style.explorePlaneAlpha));
     }
+    fitIntoBounds(positions);
     const Vector3 extent = positions[0];
     setSize(extent.x, extent.y, size.z);
 
@@ -362,7 +385,6 @@ void ExploreEntity::buildExploreView(const std::string& protein) {
 void ExploreEntity::explore(const std::string& protein) {
     auto* oldCentre = static_cast<NodeEntity*>(findExploredNode(currentProtein));
     auto* newCentre = static_cast<NodeEntity*>(findExploredNode(protein));
-    const std::string previous = currentProtein;
     currentProtein = protein;
 
     Array<std::string> ids;
@@ -414,10 +436,6 @@ void ExploreEntity::explore(const std::string& protein) {
     const Color4 large = pathway != nullptr ? pathway->style().largeInteractionsColor : plain;
     const Vector3 small(0.002f, 0.0014f, 0.001f);
     for (std::size_t i = 1; i < ids.size(); ++i) {
-        // The protein we came from is already shown, joined by the walked edge.
-        if (ids[i] == previous && oldCentre != nullptr) {
-            continue;
-        }
         if (graph != nullptr) {
             graph->addExplorationScore(ids[i], 0.5);
         }

@@ -80,6 +80,9 @@ private:
 
     // Positions of ids in the view; the first entry is the view's size.
     Array<Vector3> neighbourhoodPositions(const Array<std::string>& ids);
+    // Shrinks the positions (and the size, their first entry) about the
+    // view's corner so that the view fits inside `bounds`.
+    void fitIntoBounds(Array<Vector3>& positions) const;
     // Scores, colour, size and placement of a build; answers the ids and positions.
     void placeView(const std::string& protein, Array<std::string>& ids, Array<Vector3>& positions);
     NodeEntity* makeProteinNode(const std::string& id, const Vector3& position,

@@ -616,11 +616,14 @@ bool PathwayLayoutEntity::savePathway(const std::string& path) {
 
 bool PathwayLayoutEntity::loadPathway(const std::string& path, WindowServices* window,
                                       DecodedPicture handed) {
+    // A line per protein and interaction read.
+    const TraceBurst burst;
     return PathwayFileReader(*this, window, std::move(handed)).load(path);
 }
 
 bool PathwayLayoutEntity::readPathway(TextFileReader& reader, bool buildEntities,
                                       WindowServices* window) {
+    const TraceBurst burst;
     return PathwayFileReader(*this, window).read(reader, buildEntities);
 }
 

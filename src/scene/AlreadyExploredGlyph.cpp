@@ -8,6 +8,7 @@
 #include "engine/render/RenderDevice.h"
 
 AlreadyExploredGlyph::AlreadyExploredGlyph(double f) : fraction(f) {
+    setSize(barWidth, barHeight, 0);
     if (1.0 < fraction) {
         std::printf("\nERROR PERCE\n");
         std::fflush(stdout);
@@ -23,8 +24,9 @@ void AlreadyExploredGlyph::render(RenderDevice* rd) {
     if (rd == nullptr) {
         return;
     }
-    const float w = barWidth;
-    const float h = barHeight;
+    // The size, which scaling changes with the node the glyph decorates.
+    const float w = size.x;
+    const float h = size.y;
     const float filled = static_cast<float>(h * fraction);
     rd->pushState();
     rd->setObjectToWorldMatrix(globalFrame * barFrame());

@@ -13,6 +13,7 @@ public:
 
     // The bar lies along the node's x axis: a quarter turn about z.
     static CoordinateFrame barFrame();
+    // The glyph's size before any scaling: the bar's width and length.
     static constexpr float barWidth = 0.02f;
     static constexpr float barHeight = 0.1f;
 

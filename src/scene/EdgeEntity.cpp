@@ -63,11 +63,25 @@ Entity* EdgeEntity::pick(const Ray& ray) {
     if (!hit.isFinite()) {
         return nullptr;
     }
-    // A zero-length segment measures to its one point.
-    const LineSegment segment = LineSegment::fromTwoPoints(nodeA->getGlobalFrame().translation,
-                                                           nodeB->getGlobalFrame().translation);
+    // Ends that stand off the plane (hand-placed proteins of a file sit at
+    // z = 0.1) are measured where the ray's origin sees them on it, so the
+    // line is picked where it is drawn. A zero-length segment measures to its
+    // one point.
+    const LineSegment segment =
+        LineSegment::fromTwoPoints(seenOnPlane(nodeA->getGlobalFrame().translation, ray, plane),
+                                   seenOnPlane(nodeB->getGlobalFrame().translation, ray, plane));
     const float distance = segment.distance(hit);
     return distance < PICK_DISTANCE ? this : nullptr;
+}
+
+Vector3 EdgeEntity::seenOnPlane(const Vector3& point, const Ray& ray, const Plane& plane) {
+    const Vector3 towards = point - ray.origin;
+    const float rate = plane.normal().dot(towards);
+    const float t = -plane.signedDistance(ray.origin) / rate;
+    const Vector3 seen = ray.origin + towards * t;
+    // A point level with the origin, or behind it, is seen nowhere on the
+    // plane: straight down onto it instead.
+    return std::isfinite(t) && t > 0 && seen.isFinite() ? seen : plane.closestPoint(point);
 }
 
 bool EdgeEntity::rayEvent(const Ray&, int) {

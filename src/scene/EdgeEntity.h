@@ -13,6 +13,7 @@
 #include "scene/Entity.h"
 
 class NodeEntity;
+class Plane;
 
 class EdgeEntity : public Entity {
 public:
@@ -60,5 +61,8 @@ public:
     int kind;
 
 private:
+    // Where the ray's origin sees `point` on the plane.
+    static Vector3 seenOnPlane(const Vector3& point, const Ray& ray, const Plane& plane);
+
     std::shared_ptr<NodeEntity> attachment;
 };

@@ -54,8 +54,10 @@ Entity::~Entity() = default;
 void Entity::setLocalFrame(const CoordinateFrame& frame) {
     // A propagation before the change would be overwritten in full by the one
     // after it, so only the one after it runs.
+    const CoordinateFrame global = parent != nullptr ? parent->globalFrame * frame : frame;
+    beforeDepthChange(global.translation.z);
     localFrame = frame;
-    globalFrame = parent != nullptr ? parent->globalFrame * localFrame : localFrame;
+    globalFrame = global;
     propagateFrames();
 }
 
@@ -102,7 +104,9 @@ bool Entity::updateActivities() {
 void Entity::scale(double) {}
 
 void Entity::updateGlobalFrame(const CoordinateFrame& parentGlobal) {
-    globalFrame = parentGlobal * localFrame;
+    const CoordinateFrame global = parentGlobal * localFrame;
+    beforeDepthChange(global.translation.z);
+    globalFrame = global;
     for (Entity* child : children) {
         child->updateGlobalFrame(globalFrame);
     }
@@ -127,9 +131,11 @@ void Entity::addChild(Entity* child) {
         return;
     }
     // Only the newcomer's frames can be out of date; the existing children
-    // already follow this entity, so adding N children stays linear.
-    child->parent = this;
+    // already follow this entity, so adding N children stays linear. The
+    // parent is set after that update: the newcomer is no pending child yet,
+    // so its new depth must not merge this list's pending ones.
     child->updateGlobalFrame(globalFrame);
+    child->parent = this;
     children.insertByDepth(child);
 }
 

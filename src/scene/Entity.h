@@ -24,8 +24,10 @@ class RenderDevice;
 // latest first, then the others by ascending global depth at insertion, equal
 // depths latest first. Insertions are noted and merged in by the next read in
 // one sorted pass, so that adding N children costs O(N log N) instead of a
-// shift of the whole list per child. Reads may therefore write: one thread at
-// a time (the layout thread never reads child lists).
+// shift of the whole list per child; a child about to change its depth merges
+// them first, so the merge sees the depths the insertions saw. Reads may
+// therefore write: one thread at a time (the layout thread never reads child
+// lists and never changes a depth).
 class ChildList {
 public:
     using const_iterator = Array<Entity*>::const_iterator;
@@ -58,12 +60,13 @@ public:
     void removeAll(const Entity* child);
     void clear();
     ChildList& operator=(Array<Entity*> children);
+    // Merges what was inserted since the last read.
+    void settle() const;
 
 private:
     // Whether `child` may be here: one never listed anywhere cannot be, which
     // spares new entities the scan.
     bool mayContain(const Entity* child) const;
-    void settle() const;
 
     // Made on the first insertion: most entities never have a child, and
     // every byte of an entity counts when a pathway makes 100,000 of them.
@@ -164,6 +167,14 @@ protected:
     Entity* parent = nullptr;
     CoordinateFrame localFrame;
     CoordinateFrame globalFrame;
+
+    // Called before this entity's global depth becomes `z`: the parent's
+    // pending insertions are placed by the depths they were made against.
+    void beforeDepthChange(float z) {
+        if (parent != nullptr && !(z == globalFrame.translation.z)) {
+            parent->children.settle();
+        }
+    }
 
 private:
     friend class ChildList;

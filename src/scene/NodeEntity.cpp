@@ -505,8 +505,13 @@ void NodeEntity::moveInParent(const Vector3& translation) {
         setLocalFrame(CoordinateFrame(Matrix3(), translation));
         return;
     }
+    const Vector3 global = parent->getGlobalFrame().pointToWorldSpace(translation);
+    // The layout thread keeps the depth and so never reaches a child list.
+    if (!(translation.z == localFrame.translation.z)) {
+        beforeDepthChange(global.z);
+    }
     localFrame.translation = translation;
-    globalFrame.translation = parent->getGlobalFrame().pointToWorldSpace(translation);
+    globalFrame.translation = global;
     if (!children.empty()) {
         Entity::propagateFrames();
     }

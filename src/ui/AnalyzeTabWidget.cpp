@@ -145,6 +145,13 @@ void AnalyzeTabWidget::listsChanged() {
     markListsStale();
     toolChanged(0);
     toolChanged(1);
+    // Removing the explored protein leaves the view: so does the button, as
+    // after Escape.
+    if (proteinPage_ && proteinPage_->exploreButton()->isChecked() &&
+        !analyzelists::exploring(context_.app)) {
+        context_.window.startTimers(20, 5000);
+        exploreLeft();
+    }
 }
 
 void AnalyzeTabWidget::selectProteinInList(const std::string& name) {

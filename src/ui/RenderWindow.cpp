@@ -170,6 +170,9 @@ void RenderWindow::paintGL() {
     frameClock_.start();
     app_->doGraphics();
     ++paintCount_;
+    // Whatever moved the view, the full picture follows once it is still.
+    if (app_->lastFrameQuick())
+        stillTimer_.start(kStillAfterMs);
     if (ratio != 1.0)
         renderDevice_->setViewport(0, 0, width(), height());
 }
@@ -260,14 +263,12 @@ void RenderWindow::mouseMoveEvent(QMouseEvent* event) {
         moved_ = true;
     last_ = pos;
     requestRepaint();
-    stillTimer_.start(kStillAfterMs);
 }
 
 void RenderWindow::wheelEvent(QWheelEvent* event) {
     if (app_)
         app_->zoom(event->angleDelta().y() / 300.0);
     requestRepaint();
-    stillTimer_.start(kStillAfterMs);
 }
 
 void RenderWindow::keyPressEvent(QKeyEvent* event) {

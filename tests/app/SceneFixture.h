@@ -25,6 +25,7 @@
 #include "scene/EdgeEntity.h"
 #include "scene/NodeEntity.h"
 #include "support/RecordingWindow.h"
+#include "support/ScreenPoint.h"
 
 class RecordingAnalyze : public AnalyzeServices {
 public:
@@ -128,15 +129,7 @@ protected:
     }
 
     // The widget pixel at which a world point is seen.
-    std::pair<int, int> pixelOf(const Vector3& world) const {
-        const Vector3 p = app.camera().coordinateFrame().pointToObjectSpace(world);
-        const double w = app.viewport().width(), h = app.viewport().height();
-        const double halfHeight = std::tan(app.camera().fieldOfView() / 2);
-        const double nx = (p.x / -p.z) / (halfHeight * w / h);
-        const double ny = (p.y / -p.z) / halfHeight;
-        return {static_cast<int>(std::lround((nx + 1) / 2 * w)),
-                static_cast<int>(std::lround((1 - ny) / 2 * h))};
-    }
+    std::pair<int, int> pixelOf(const Vector3& world) const { return ::pixelOf(app, world); }
     std::pair<int, int> pixelOf(const Entity* entity) const {
         return pixelOf(entity->getGlobalFrame().translation);
     }

@@ -1,4 +1,5 @@
-// The trace's buffer and standard error: a message on standard error comes
+// The trace on standard output: each line is written when it is traced, a
+// burst's lines when the burst ends, and a message on standard error comes
 // after every trace line written before it, also when both share one file.
 #include "model/Trace.h"
 
@@ -11,30 +12,70 @@
 #include <sstream>
 #include <string>
 
-TEST(TraceTest, StandardErrorFollowsTheLinesTracedBeforeIt) {
-    char path[] = "/tmp/corvidane_trace_XXXXXX";
-    const int file = ::mkstemp(path);
-    ASSERT_GE(file, 0);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int savedOut = ::dup(STDOUT_FILENO);
-    const int savedErr = ::dup(STDERR_FILENO);
-    ::dup2(file, STDOUT_FILENO);
-    ::dup2(file, STDERR_FILENO);
+namespace {
 
+// Standard output and error sent to one temporary file while it lives.
+class BothToAFile {
+public:
+    BothToAFile() {
+        file_ = ::mkstemp(path_);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        savedOut_ = ::dup(STDOUT_FILENO);
+        savedErr_ = ::dup(STDERR_FILENO);
+        ::dup2(file_, STDOUT_FILENO);
+        ::dup2(file_, STDERR_FILENO);
+    }
+    ~BothToAFile() {
+        traceFlush();
+        ::dup2(savedOut_, STDOUT_FILENO);
+        ::dup2(savedErr_, STDERR_FILENO);
+        ::close(savedOut_);
+        ::close(savedErr_);
+        ::close(file_);
+        ::unlink(path_);
+    }
+    bool ok() const { return file_ >= 0; }
+    // What has reached the file, without flushing anything.
+    std::string written() const {
+        std::stringstream text;
+        text << std::ifstream(path_).rdbuf();
+        return text.str();
+    }
+
+private:
+    char path_[32] = "/tmp/corvidane_trace_XXXXXX";
+    int file_ = -1;
+    int savedOut_ = -1;
+    int savedErr_ = -1;
+};
+
+TEST(TraceTest, LinesAreWrittenWhenTracedAndABurstsWhenItEnds) {
+    BothToAFile file;
+    ASSERT_TRUE(file.ok());
+    trace("first %d\n", 1);
+    EXPECT_EQ(file.written(), "first 1\n");
+    traceLine("second");
+    EXPECT_EQ(file.written(), "first 1\nsecond\n");
+    {
+        const TraceBurst burst;
+        const TraceBurst inner;
+        traceText("third\n");
+        trace("fourth\n");
+    }
+    EXPECT_EQ(file.written(), "first 1\nsecond\nthird\nfourth\n");
+}
+
+TEST(TraceTest, StandardErrorFollowsTheLinesTracedBeforeIt) {
+    BothToAFile file;
+    ASSERT_TRUE(file.ok());
+    const TraceBurst burst;
     trace("first %d\n", 1);
     traceText("second\n");
     std::fprintf(stderr, "error\n");
     trace("third\n");
     traceFlush();
-
-    ::dup2(savedOut, STDOUT_FILENO);
-    ::dup2(savedErr, STDERR_FILENO);
-    ::close(savedOut);
-    ::close(savedErr);
-    ::close(file);
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    ::unlink(path);
-    EXPECT_EQ(text.str(), "first 1\nsecond\nerror\nthird\n");
+    EXPECT_EQ(file.written(), "first 1\nsecond\nerror\nthird\n");
 }
+
+}  // namespace

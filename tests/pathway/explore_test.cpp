@@ -117,6 +117,23 @@ TEST_F(ExploreTest, BoundsKeepTheViewInsideTheAreaOnEachSide) {
     const Vector3 at = view->getGlobalFrame().translation;
     EXPECT_LE(at.x + view->getSize().x, 0.5f + 1e-4);
     EXPECT_LE(at.y, 0.1f + 1e-5);
+
+    // An area narrower than the neighbourhood: the view shrinks into it.
+    view = std::make_unique<ExploreEntity>(&pathway->graph(), pathway.get(), CoordinateFrame(),
+                                           "explore", Vector3(1, 1, 0.01f), Color4(1, 1, 1, 1));
+    view->bounds[0] = 0.3f;
+    view->bounds[1] = -10;
+    view->bounds[2] = 0.4f;
+    view->bounds[3] = 10;
+    view->buildExploreView("A");
+    finishAnimations();
+    const float left = view->getGlobalFrame().translation.x;
+    EXPECT_GE(left, 0.3f - 1e-5);
+    EXPECT_LE(left + view->getSize().x, 0.4f + 1e-5);
+    for (const Entity* child : view->getChildren()) {
+        const float x = child->getLocalFrame().translation.x;
+        EXPECT_TRUE(x >= -1e-5f && x <= view->getSize().x + 1e-5f) << x;
+    }
 }
 
 TEST_F(ExploreTest, WalkingOnShrinksTheOldNeighbourhoodAndRemovesItAfterHalfTheTime) {
@@ -124,8 +141,16 @@ TEST_F(ExploreTest, WalkingOnShrinksTheOldNeighbourhoodAndRemovesItAfterHalfTheT
     finishAnimations();
     Entity* leaving = view->findExploredNode("E");
     ASSERT_NE(leaving, nullptr);
+    Entity* oldCentre = view->findExploredNode("A");
     view->explore("B");
     EXPECT_EQ(view->currentProtein, "B");
+    // The protein walked from is one of B's partners as well, and scored so.
+    Entity* partnerA = view->findExploredNode("A");
+    EXPECT_NE(partnerA, oldCentre);
+    EXPECT_TRUE(view->hasChild(partnerA));
+    EXPECT_TRUE(view->hasChild(oldCentre));
+    EXPECT_DOUBLE_EQ(pathway->graph().getExplorationScore("A"), 1.5);
+    EXPECT_DOUBLE_EQ(pathway->graph().getExplorationScore("B"), 1.5);
     // Still shown while it shrinks.
     now += 0.25;
     view->updateActivities();

@@ -7,6 +7,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 #include "render/OffscreenGL.h"
+#include "scene/AlreadyExploredGlyph.h"
 #include "scene/ContainerEntity.h"
 #include "scene/EdgeEntity.h"
 
@@ -218,6 +219,20 @@ TEST_F(SceneDrawing, EdgeDrawsALineAndKeepsItsKind) {
     edge.hidden = true;
     edge.render(rd());
     EXPECT_EQ(at(gl->grab(), 0, 0), QColor(0, 0, 0));
+}
+
+TEST_F(SceneDrawing, ExploredBarFollowsTheScaleOfItsGlyph) {
+    // The bar runs from (0.08, -0.09) towards -x, red for the explored part.
+    AlreadyExploredGlyph bar(0.5);
+    bar.render(rd());
+    EXPECT_EQ(at(gl->grab(), -0.3f, -0.09f), QColor(0, 0, 0));
+    rd()->clear();
+    bar.scale(10);
+    bar.render(rd());
+    const QImage scaled = gl->grab();
+    EXPECT_EQ(at(scaled, -0.2f, -0.09f), QColor(255, 0, 0));
+    EXPECT_EQ(at(scaled, -0.7f, -0.09f), QColor(255, 255, 255));
+    EXPECT_EQ(at(scaled, -1.1f, -0.09f), QColor(0, 0, 0));
 }
 
 }  // namespace

@@ -35,6 +35,19 @@ TEST_F(EdgePickTest, PicksWithinTheFixedDistanceOfTheSegment) {
     EXPECT_EQ(loop.pick(downRay(0.04f, 0.04f)), nullptr);
 }
 
+TEST_F(EdgePickTest, EndsOffThePlaneArePickedWhereTheyAreSeen) {
+    a.setLocalFrame(CoordinateFrame(Vector3(0, 0, 0.1f)));
+    b.setLocalFrame(CoordinateFrame(Vector3(1, 0, 0.1f)));
+    EXPECT_EQ(edge.pick(downRay(0.5f, 0.049f)), &edge);
+    EXPECT_EQ(edge.pick(downRay(0.5f, 0.05f)), nullptr);
+    // A camera off to the side sees the lifted line shifted on the plane.
+    const Vector3 eye(3, 2, 4);
+    const Vector3 middle(0.5f, 0, 0.1f);
+    EXPECT_EQ(edge.pick(Ray::fromOriginAndDirection(eye, (middle - eye).direction())), &edge);
+    const Vector3 beside(0.5f, 0.06f, 0.1f);
+    EXPECT_EQ(edge.pick(Ray::fromOriginAndDirection(eye, (beside - eye).direction())), nullptr);
+}
+
 TEST_F(EdgePickTest, MissesFromBehindWhenHiddenAndWithoutNodes) {
     EXPECT_EQ(edge.pick(upRay(0.5f, 0)), nullptr);
     edge.hidden = true;

@@ -75,7 +75,8 @@ struct ReferenceList {
 
 TEST(EntityTree, GatheredInsertionsEqualOneAfterTheOther) {
     // Few distinct depths (many ties), some NaN, entities added twice, children
-    // put in front, and reads at random moments between the insertions.
+    // put in front, children moved to another depth (the order stays as the
+    // depths at each insertion made it), and reads at random moments.
     std::mt19937 rng(7);
     const float depths[] = {0.0f, 0.001f, 0.1f, -0.2f, std::numeric_limits<float>::quiet_NaN()};
     for (int round = 0; round < 40; ++round) {
@@ -85,7 +86,7 @@ TEST(EntityTree, GatheredInsertionsEqualOneAfterTheOther) {
         ReferenceList reference;
         Array<std::unique_ptr<Probe>> made;
         for (int step = 0; step < 300; ++step) {
-            const int choice = static_cast<int>(rng() % 10);
+            const int choice = static_cast<int>(rng() % 11);
             if (choice < 6 || made.empty()) {
                 const float z = depths[rng() % (withNaN ? 5 : 4)];
                 made.push_back(std::make_unique<Probe>(z));
@@ -99,8 +100,11 @@ TEST(EntityTree, GatheredInsertionsEqualOneAfterTheOther) {
                 Entity* again = made[rng() % made.size()].get();
                 root.addChild(again);
                 reference.byDepth(again);
-            } else {
+            } else if (choice == 9) {
                 ASSERT_EQ(root.getChildren(), reference.items) << "round " << round;
+            } else {
+                made[rng() % made.size()]->setLocalFrame(
+                    CoordinateFrame(Vector3(0, 0, depths[rng() % (withNaN ? 5 : 4)])));
             }
         }
         ASSERT_EQ(root.getChildren(), reference.items) << "round " << round;

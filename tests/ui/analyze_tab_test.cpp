@@ -282,6 +282,16 @@ TEST_F(AnalyzeSample, ExploresAroundTheChosenProteinAndEscapeLeaves) {
     EXPECT_TRUE(app().isExploring() || app().isExplorePending());
     QTest::mouseClick(explore, Qt::LeftButton);
     EXPECT_FALSE(app().isExploring() || app().isExplorePending());
+
+    // Deleting the explored protein from the list leaves the view and the button.
+    tab->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
+    QTest::mouseClick(explore, Qt::LeftButton);
+    ASSERT_TRUE(exploring());
+    tab->proteinPage()->list()->setFocus();
+    QTest::keyClick(tab->proteinPage()->list(), Qt::Key_Delete);
+    EXPECT_FALSE(app().isExploring());
+    EXPECT_FALSE(explore->isChecked());
 }
 
 TEST_F(AnalyzeSample, DeleteInTheProteinListRemovesTheProteinFromBothLists) {
