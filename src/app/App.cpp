@@ -205,10 +205,10 @@ void App::noteViewMoved() {
 
 bool App::viewMoving() const {
     // Not the animating state: it holds from construction and after the
-    // last step until the refresh timer runs again, with nothing moving.
-    return systemTime() < movingUntil_ ||
-           (pathway_ && pathway_->layouter() && pathway_->layouter()->isRunning() &&
-            !pathway_->layouter()->isStopRequested());
+    // last step until the refresh timer runs again, with nothing moving. Nor
+    // the layout thread: it runs on after every build until switched off, and
+    // a view it alone moves is one the user reads, names and all.
+    return systemTime() < movingUntil_;
 }
 
 void App::frameShown(double seconds) {

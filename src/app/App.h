@@ -272,8 +272,8 @@ public:
     ShapeFinder* shapeFinder() const { return shapeFinder_; }
     double animationSpeed() const { return animationSpeed_; }
     void setAnimationSpeed(double speed) { animationSpeed_ = speed; }
-    // While the view moves (dragging, panning, zooming, the layout running,
-    // animation steps with work) and a full frame took longer than the frame
+    // While the view moves (dragging, panning, zooming, animation steps with
+    // work) and a full frame took longer than the frame
     // budget, frames are quick: lines without smoothing and no labels on
     // small proteins. The first frame after the motion is full again; the
     // window draws one once a quick frame is no longer followed by motion.

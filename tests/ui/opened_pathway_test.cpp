@@ -24,6 +24,7 @@
 #include "model/ProteinGraph.h"
 #include "pathway/ExploreEntity.h"
 #include "pathway/PathwayLayoutEntity.h"
+#include "pathway/PathwayLayouter.h"
 #include "scene/EdgeEntity.h"
 #include "scene/NodeEntity.h"
 #include "support/ScreenPoint.h"
@@ -158,6 +159,14 @@ TEST_F(OpenedPathway, AStillViewEndsInAFullFrameWithTheNamesOfSmallProteins) {
         EXPECT_GT(darkPixels(still, a, b, 200), 3) << node->getName();
     }
     EXPECT_GT(named, 0);
+
+    // The layout left running (as after every build) moves the proteins, not
+    // the view: frames stay full.
+    window->analyzeTab()->setLayoutRunning(true);
+    ASSERT_TRUE(app().pathway()->layouter() && app().pathway()->layouter()->isRunning());
+    stdoutOf([&] { QTest::qWait(600); });
+    EXPECT_FALSE(app().lastFrameQuick());
+    stdoutOf([&] { window->analyzeTab()->setLayoutRunning(false); });
 }
 
 TEST_F(OpenedPathway, LinesOfAnUnbuiltDrawingGoWithTheToolAndWithTheMenu) {
