@@ -175,7 +175,7 @@ std::string resolveImage(const std::string& imageName, const std::string& direct
 // loop (false) instead of reading empty lines forever.
 bool nextLine(TextFileReader& in, std::string& out) {
     while (in.readLine(out)) {
-        if (!out.empty() && out != "\t") {
+        if (!isBlankLine(out)) {
             return true;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -432,6 +433,26 @@ TEST_F(ProteinGraphFileTest, SaveLoadKeepsRatingsHeatmapsAndHiddenProteins) {
     ASSERT_TRUE(loadInto(copy, writeFile(again)));
     copy.save(firstWithoutLoop);
     EXPECT_EQ(firstWithoutLoop, again);
+}
+
+TEST_F(ProteinGraphFileTest, TabOnlyLinesAreSkippedLikeEmptyOnes) {
+    ProteinGraph g;
+    g.addEdge("a", "b");
+    g.setRating("longname", 1);
+    Array<std::string> lines;
+    g.save(lines);
+    for (const char* before : {"nodes", "a", "}", "edges", "a|b", "node properties",
+                               "meta properties", "PROPRATING", "longname=1"}) {
+        const auto at = std::find(lines.begin(), lines.end(), before);
+        ASSERT_NE(at, lines.end()) << before;
+        lines.insert(at, "\t");
+    }
+    ProteinGraph back;
+    ASSERT_TRUE(loadInto(back, writeFile(lines)));
+    EXPECT_EQ(nodesOf(back), (Array<std::string>{"a", "b"}));
+    Array<std::string> rated;
+    back.getPropertiesWithRating(0, rated);
+    EXPECT_TRUE(rated.empty());
 }
 
 TEST_F(ProteinGraphFileTest, RatingLinesAndTruncatedSections) {
