@@ -127,6 +127,12 @@ void ProteinGraph::computePositions(bool approximate) {
     getNodes(ids);
     trace("interpolating positions\n");
     ImportantPlaces places = importantPlaces();
+    // An important protein at the origin moves below; the proteins placed
+    // after it must see where it went, as they would reading it afresh.
+    Table<std::string, size_t> placeOf;
+    for (size_t j = 0; j < places.ids.size(); ++j) {
+        placeOf.emplace(places.ids[j], j);
+    }
     for (size_t i = 0; i < ids.size(); ++i) {
         const std::string& node = ids[i];
         Vector3 p(0, 0, 0);
@@ -143,6 +149,10 @@ void ProteinGraph::computePositions(bool approximate) {
             p = Vector3(0.85f, -0.85f, 0.0f);
         }
         setPosition(node, p);
+        if (auto place = placeOf.find(node); place != placeOf.end()) {
+            places.at[place->second] = p;
+            places.known[place->second] = 1;
+        }
         const std::string text = vector3ToString(p);
         addNodeProperty(node, std::make_unique<Property>("initialPosition", text));
         trace(" %d/%d  %s\n", static_cast<int>(i), static_cast<int>(ids.size()), text.c_str());

@@ -302,6 +302,26 @@ TEST(ProteinGraphPositionsTest, WeightedMeanOfImportantProteins) {
     expectNear(storedOf(g, "B", "initialPosition"), 2, 0, 0);
 }
 
+// A seed at the origin moves when its turn comes: proteins before it see the
+// origin, proteins after it the new place.
+TEST(ProteinGraphPositionsTest, ProteinsAfterAnOriginSeedSeeItsNewPlace) {
+    ProteinGraph g;
+    for (const char* node : {"before", "after"}) {
+        g.addEdge(node, "A");
+        g.addEdge(node, "B");
+    }
+    g.setImportant("A");
+    g.setImportant("B");
+    g.setPosition("A", Vector3(0, 0, 0));
+    g.setPosition("B", Vector3(1, 0, 0));
+    g.breadthFirstSearch(2);
+    g.buildImportantCache();
+    g.computePositions(true);
+    expectNear(storedOf(g, "before"), 0.5f, 0, 0);
+    expectNear(storedOf(g, "A"), 0.85f, -0.85f, 0);
+    expectNear(storedOf(g, "after"), 0.925f, -0.425f, 0);
+}
+
 TEST(ProteinGraphPositionsTest, OddDistanceLevelsAndAZeroScaleAreHarmless) {
     ProteinGraph g;  // scales stay 0
     g.addEdge("A", "n");
