@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "model/ProteinGraph.h"
 #include "model/TextConversions.h"
@@ -170,6 +171,52 @@ void ProteinGraph::setExplorationScore(const std::string& node, double score) {
 
 void ProteinGraph::addExplorationScore(const std::string& node, double delta) {
     setExplorationScore(node, getExplorationScore(node) + delta);
+}
+
+Array<double> ProteinGraph::neighbourhoodScores(const Array<std::string>& nodes, int depth) const {
+    // Every node a level reads, the listed ones first, with its neighbours as
+    // numbers into that list (one flat list, `first` marking each node's part).
+    Array<std::string> ids(nodes.begin(), nodes.end());
+    Table<std::string, std::size_t> number;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        number.emplace(ids[i], i);
+    }
+    Array<std::size_t> first, partners;
+    Array<std::string> neighbours;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        first.push_back(partners.size());
+        getNeighbours(ids[i], neighbours);
+        for (const std::string& b : neighbours) {
+            const auto [at, added] = number.emplace(b, ids.size());
+            if (added) {
+                ids.push_back(b);
+            }
+            partners.push_back(at->second);
+        }
+    }
+    first.push_back(partners.size());
+
+    Array<double> own(ids.size()), level(ids.size()), next(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        own[i] = getExplorationScore(ids[i]);
+        level[i] = own[i] < scoreCap ? own[i] : scoreCap;
+    }
+    for (int d = 1; d <= depth; ++d) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            double mean = 0.0;
+            if (first[i] != first[i + 1]) {
+                for (std::size_t k = first[i]; k < first[i + 1]; ++k) {
+                    mean += level[partners[k]];
+                }
+                mean /= static_cast<double>(first[i + 1] - first[i]);
+            }
+            const double total = own[i] + 0.5 * mean;
+            next[i] = total <= scoreCap ? total : scoreCap;
+        }
+        std::swap(level, next);
+    }
+    level.resize(nodes.size());
+    return level;
 }
 
 double ProteinGraph::neighbourhoodScore(const std::string& node, int depth) const {

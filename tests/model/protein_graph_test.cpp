@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 
 #include <unistd.h>
@@ -379,6 +380,32 @@ TEST(ProteinGraphPositionsTest, ExplorationScores) {
     EXPECT_DOUBLE_EQ(g.neighbourhoodScore("n", 0), 50);
     EXPECT_DOUBLE_EQ(g.neighbourhoodScore("n", 1), 50);
     EXPECT_DOUBLE_EQ(g.neighbourhoodScore("b1", 1), 45);  // 20 + 0.5 * capped 50
+}
+
+TEST(ProteinGraphPositionsTest, NeighbourhoodScoresOfManyMatchOneByOne) {
+    ProteinGraph g;
+    std::mt19937 random(3);
+    for (int i = 0; i < 400; ++i) {
+        const std::string a = "n" + std::to_string(random() % 300);
+        const std::string b = "n" + std::to_string(i % 5 == 0 ? random() % 4 : random() % 300);
+        g.addEdge(a, b);
+        g.setExplorationScore(a, random() % 7 == 0 ? std::nan("") : random() % 80 * 0.37);
+    }
+    g.addTag("n7", "hidden");
+    Array<std::string> all;
+    g.getNodes(all);
+    // A part of the list reaches neighbours outside it.
+    const Array<std::string> part(all.begin() + 50, all.begin() + 60);
+    const Array<std::string>* lists[] = {&all, &part};
+    for (const Array<std::string>* nodes : lists) {
+        for (int depth = 0; depth < 4; ++depth) {
+            const Array<double> scores = g.neighbourhoodScores(*nodes, depth);
+            ASSERT_EQ(scores.size(), nodes->size());
+            for (std::size_t i = 0; i < nodes->size(); ++i) {
+                EXPECT_EQ(scores[i], g.neighbourhoodScore((*nodes)[i], depth)) << (*nodes)[i];
+            }
+        }
+    }
 }
 
 TEST(ProteinGraphTest, WriteHeatmapsAppendsOneTextPerEntry) {
