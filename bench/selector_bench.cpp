@@ -1,6 +1,6 @@
 // Selectors on full-size networks: the path selector with its automatic length on a
-// network grown from synthetic full-size HPRD files, and the connectivity and
-// annotation selectors on 20,000 proteins.
+// network grown from synthetic full-size HPRD files, and the connectivity,
+// annotation and already-explored selectors on 20,000 proteins.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 #include "datasources/HPRDDataSource.h"
 #include "model/Property.h"
 #include "model/PropertyGraph.h"
+#include "model/ProteinGraph.h"
 #include "model/SelectorKinds.h"
 
 namespace {
@@ -96,11 +97,12 @@ void pathSelectorFixedLength(benchmark::State& state) {
 }
 BENCHMARK(pathSelectorFixedLength)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
-// 20,000 proteins, 60,000 interactions with a few hubs, a long name on each.
-const PropertyGraph& largeGraph() {
-    static const std::unique_ptr<PropertyGraph> graph = [] {
+// 20,000 proteins, 60,000 interactions with a few hubs, a long name on each and
+// an exploration score on every tenth.
+const ProteinGraph& largeGraph() {
+    static const std::unique_ptr<ProteinGraph> graph = [] {
         QuietStdout quiet;
-        auto g = std::make_unique<PropertyGraph>();
+        auto g = std::make_unique<ProteinGraph>();
         std::mt19937 rng(7);
         const char* words[] = {"Protein kinase", "Receptor",         "Binding protein",
                                "Cyclin",         "Scaffold protein", "Tyrosine kinase"};
@@ -111,6 +113,9 @@ const PropertyGraph& largeGraph() {
             g->addNodeProperty(
                 id, std::make_unique<Property>(
                         "longname", std::string(words[rng() % 6]) + " " + std::to_string(i)));
+            if (i % 10 == 0) {
+                g->setExplorationScore(id, static_cast<double>(rng() % 60));
+            }
         }
         for (int e = 0; e < 60000; ++e) {
             const int a = rng() % 10 == 0 ? static_cast<int>(rng() % 40) : rng() % proteins;
@@ -124,31 +129,36 @@ const PropertyGraph& largeGraph() {
     return *graph;
 }
 
-void connectivitySelector(benchmark::State& state) {
-    PropertyGraph& g = const_cast<PropertyGraph&>(largeGraph());
+// One selector of a kind made and asked once per round, on the large graph.
+template <class Kind>
+void selectOnLargeGraph(benchmark::State& state, int threshold) {
+    ProteinGraph& g = const_cast<ProteinGraph&>(largeGraph());
     for (auto _ : state) {
-        ProteinConnectivitySelector s("c", &g, false);
+        Kind s("s", &g, false);
         Array<std::string> out;
-        s.select(5, out);
+        s.select(threshold, out);
         benchmark::DoNotOptimize(out.data());
     }
+}
+
+void connectivitySelector(benchmark::State& state) {
+    selectOnLargeGraph<ProteinConnectivitySelector>(state, 5);
 }
 BENCHMARK(connectivitySelector)->Unit(benchmark::kMillisecond);
 
 void annotationSelector(benchmark::State& state) {
-    PropertyGraph& g = const_cast<PropertyGraph&>(largeGraph());
-    for (auto _ : state) {
-        AnnotationSelector s("a", &g, false);
-        Array<std::string> out;
-        s.select(1, out);
-        benchmark::DoNotOptimize(out.data());
-    }
+    selectOnLargeGraph<AnnotationSelector>(state, 1);
 }
 BENCHMARK(annotationSelector)->Unit(benchmark::kMillisecond);
 
+void exploredSelector(benchmark::State& state) {
+    selectOnLargeGraph<ExploredSelector>(state, 10);
+}
+BENCHMARK(exploredSelector)->Unit(benchmark::kMillisecond);
+
 // Marking and unmarking the large graph, as a filter slider does.
 void connectivityMarking(benchmark::State& state) {
-    PropertyGraph& g = const_cast<PropertyGraph&>(largeGraph());
+    ProteinGraph& g = const_cast<ProteinGraph&>(largeGraph());
     for (auto _ : state) {
         auto s = std::make_unique<ProteinConnectivitySelector>("m", &g, true);
         s->markGraph(5);

@@ -169,8 +169,8 @@ public:
     // "#" (which ends it in the seed list) nor "|" (which joins the two ends of
     // an interaction). Both may be empty; names such as "TP53|string" pass.
     static bool isPlaceable(const std::string& label, const std::string& id);
-    // A new name for a protein: a placeable label that is not empty (the
-    // graph's text form cannot hold an empty name).
+    // A new name for a protein: a placeable label that the graph's text form
+    // can hold (not empty, not a lone "}").
     static bool isValidLabel(const std::string& label);
 
     // The explore view's child under (x, y) while exploring, else the pathway's.

@@ -46,7 +46,7 @@ bool App::isPlaceable(const std::string& label, const std::string& id) {
 }
 
 bool App::isValidLabel(const std::string& label) {
-    return !label.empty() && isPlaceable(label, "");
+    return !label.empty() && isPlaceable(label, "") && Property::isStorableValue(label);
 }
 
 // ---- observed entities ----
@@ -387,8 +387,8 @@ bool App::renameProtein(Entity* entity, const std::string& label) {
     } else {
         return false;
     }
-    if (own != nullptr) {
-        pathway_->renameNode(own, label);
+    if (own != nullptr && !pathway_->renameNode(own, label)) {
+        return false;
     }
     if (ExploreEntity* view = explore_->view(); view && !id.empty()) {
         for (std::size_t i = 0; i < view->exploredNames.size(); ++i) {

@@ -22,7 +22,7 @@ std::optional<TextInput> openConfiguration(const std::string& path, std::string&
 }
 
 // The -c file's two format messages of its own syntax go to standard output
-// without a line end: the usage text follows them directly.
+// without a line end: the usage text or the job's trace follows them directly.
 void badFormat(const std::string& detail) {
     std::printf("Bad configuration file format.\n%s", detail.c_str());
     std::fflush(stdout);
@@ -98,7 +98,6 @@ bool readConfigurationFile(const std::string& path, Table<std::string, std::stri
                      error.c_str());
         return false;
     }
-    bool forgiven = false;
     while (input->hasMore()) {
         Token key, equals, value;
         if (!nextToken(path, *input, key)) {
@@ -131,15 +130,9 @@ bool readConfigurationFile(const std::string& path, Table<std::string, std::stri
                 // A missing ";" is forgiven: the entry is still stored, and the
                 // token is left for the next entry, whose key it likely is.
                 badFormat("Expected ';' but given '" + end.text + "'");
-                forgiven = true;
             }
         }
         table[key.text] = text;
-    }
-    if (forgiven) {
-        // The job's trace follows on a line of its own.
-        std::printf("\n");
-        std::fflush(stdout);
     }
     return true;
 }

@@ -174,18 +174,19 @@ bool buildNetwork(PathwayLayoutEntity* pathway, const GraphBuilderParameters& pa
     ProteinGraph seedGraph;
     Table<std::string, std::string> nodeNames;  // identifier -> label
     {
-        std::unordered_set<std::string> taken;
+        // The graph cannot hold the empty identifier: a protein without a seed
+        // entry is kept as "_0", "_1", ... and has no partners.
+        std::unordered_set<std::string> taken{""};
         for (NodeEntity* node : pathwayNodes(*pathway)) {
             const std::string label = node->getName();
             const std::string seed = lookup(seeds, label);
-            if (seed.empty()) {
-                // Without an identifier it would become a made-up protein "", "_0", ...
-                std::fprintf(stderr,
-                             "corvidane: the protein %s has no identifier; it is left out\n",
-                             label.c_str());
-                continue;
-            }
             const std::string id = uniqueProteinId(seed, taken);
+            if (seed.empty()) {
+                std::fprintf(stderr,
+                             "corvidane: the protein %s has no identifier; it is kept as %s, "
+                             "without partners\n",
+                             label.c_str(), id.c_str());
+            }
             nodeNames[id] = label;
             seedGraph.addNode(id);
         }
@@ -321,7 +322,7 @@ bool buildNetwork(PathwayLayoutEntity* pathway, const GraphBuilderParameters& pa
 
     {
         const Vector3 size = pathway->getSize();
-        std::unordered_set<std::string> positioned;
+        std::unordered_set<std::string> positioned{""};
         for (NodeEntity* node : pathwayNodes(*pathway)) {
             const std::string id = uniqueProteinId(lookup(seeds, node->getName()), positioned);
             const Vector3 at = node->getLocalFrame().translation;

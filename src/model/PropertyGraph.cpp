@@ -581,10 +581,10 @@ bool rawLine(TextFileReader& in, std::string& out, std::string_view expected,
     return complainAtEnd(expected, name);
 }
 
-// The next line that is not empty; false at the end of the file.
+// The next line that is not blank; false at the end of the file.
 bool nextToken(TextFileReader& in, std::string& out) {
     while (in.readLine(out)) {
-        if (!out.empty()) {
+        if (!isBlankLine(out)) {
             return true;
         }
     }

@@ -423,7 +423,7 @@ bool ProteinGraph::load(TextFileReader& in) {
                          in.fileName().c_str());
             return false;
         }
-    } while (line.empty());
+    } while (isBlankLine(line));
     if (line != "PROPRATING") {
         std::fprintf(stderr, "ProteinGraph: expected \"PROPRATING\" in %s, read \"%s\"\n",
                      in.fileName().c_str(), line.c_str());
@@ -438,7 +438,7 @@ bool ProteinGraph::load(TextFileReader& in) {
         if (line == "ENDPROPRATING") {
             break;
         }
-        if (!line.empty()) {
+        if (!isBlankLine(line)) {
             setRating(beforeDelimiter(line, "="), stringToInt(afterDelimiter(line, "=")));
         }
     }

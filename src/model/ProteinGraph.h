@@ -99,6 +99,9 @@ public:
     void addExplorationScore(const std::string& node, double delta);
     // Own score plus half the mean of the neighbours' (depth - 1) scores, capped.
     double neighbourhoodScore(const std::string& node, int depth) const;
+    // neighbourhoodScore of each node listed, in one pass over the interactions
+    // per level rather than a walk around every node.
+    Array<double> neighbourhoodScores(const Array<std::string>& nodes, int depth) const;
 
 private:
     struct ImportantPlaces;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "model/ProteinGraph.h"
 #include "model/TextConversions.h"
@@ -127,6 +128,12 @@ void ProteinGraph::computePositions(bool approximate) {
     getNodes(ids);
     trace("interpolating positions\n");
     ImportantPlaces places = importantPlaces();
+    // An important protein at the origin moves below; the proteins placed
+    // after it must see where it went, as they would reading it afresh.
+    Table<std::string, size_t> placeOf;
+    for (size_t j = 0; j < places.ids.size(); ++j) {
+        placeOf.emplace(places.ids[j], j);
+    }
     for (size_t i = 0; i < ids.size(); ++i) {
         const std::string& node = ids[i];
         Vector3 p(0, 0, 0);
@@ -143,6 +150,10 @@ void ProteinGraph::computePositions(bool approximate) {
             p = Vector3(0.85f, -0.85f, 0.0f);
         }
         setPosition(node, p);
+        if (auto place = placeOf.find(node); place != placeOf.end()) {
+            places.at[place->second] = p;
+            places.known[place->second] = 1;
+        }
         const std::string text = vector3ToString(p);
         addNodeProperty(node, std::make_unique<Property>("initialPosition", text));
         trace(" %d/%d  %s\n", static_cast<int>(i), static_cast<int>(ids.size()), text.c_str());
@@ -160,6 +171,52 @@ void ProteinGraph::setExplorationScore(const std::string& node, double score) {
 
 void ProteinGraph::addExplorationScore(const std::string& node, double delta) {
     setExplorationScore(node, getExplorationScore(node) + delta);
+}
+
+Array<double> ProteinGraph::neighbourhoodScores(const Array<std::string>& nodes, int depth) const {
+    // Every node a level reads, the listed ones first, with its neighbours as
+    // numbers into that list (one flat list, `first` marking each node's part).
+    Array<std::string> ids(nodes.begin(), nodes.end());
+    Table<std::string, std::size_t> number;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        number.emplace(ids[i], i);
+    }
+    Array<std::size_t> first, partners;
+    Array<std::string> neighbours;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        first.push_back(partners.size());
+        getNeighbours(ids[i], neighbours);
+        for (const std::string& b : neighbours) {
+            const auto [at, added] = number.emplace(b, ids.size());
+            if (added) {
+                ids.push_back(b);
+            }
+            partners.push_back(at->second);
+        }
+    }
+    first.push_back(partners.size());
+
+    Array<double> own(ids.size()), level(ids.size()), next(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        own[i] = getExplorationScore(ids[i]);
+        level[i] = own[i] < scoreCap ? own[i] : scoreCap;
+    }
+    for (int d = 1; d <= depth; ++d) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            double mean = 0.0;
+            if (first[i] != first[i + 1]) {
+                for (std::size_t k = first[i]; k < first[i + 1]; ++k) {
+                    mean += level[partners[k]];
+                }
+                mean /= static_cast<double>(first[i + 1] - first[i]);
+            }
+            const double total = own[i] + 0.5 * mean;
+            next[i] = total <= scoreCap ? total : scoreCap;
+        }
+        std::swap(level, next);
+    }
+    level.resize(nodes.size());
+    return level;
 }
 
 double ProteinGraph::neighbourhoodScore(const std::string& node, int depth) const {

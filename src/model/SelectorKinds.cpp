@@ -168,13 +168,17 @@ std::string PathSelector::getName() const {
 ExploredSelector::ExploredSelector(std::string name_, PropertyGraph* graph_, bool mark_)
     : TableSelector(std::move(name_), graph_, mark_) {
     const auto* proteins = dynamic_cast<const ProteinGraph*>(graph);
-    for (const std::string& n : visibleNodes(graph)) {
-        // Nothing writes "explored" today; the explore view's own measure stands in.
+    const Array<std::string> nodes = visibleNodes(graph);
+    // Nothing writes "explored" today; the explore view's own measure stands in.
+    const bool scored = proteins && proteins->scoreCap > 0;
+    const Array<double> scores = scored ? proteins->neighbourhoodScores(nodes, 2) : Array<double>();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const std::string& n = nodes[i];
         int value = 0;
         if (graph->findNodeProperty(n, "explored")) {
             value = stringToInt(firstValue(graph, n, "explored"));
-        } else if (proteins && proteins->scoreCap > 0) {
-            const double share = 100.0 * proteins->neighbourhoodScore(n, 2) / proteins->scoreCap;
+        } else if (scored) {
+            const double share = 100.0 * scores[i] / proteins->scoreCap;
             value = std::isfinite(share) ? static_cast<int>(std::trunc(share)) : 0;
         }
         values[n] = value;

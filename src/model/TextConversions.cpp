@@ -262,7 +262,8 @@ void appendDouble(std::string& out, double d) {
         --count;
     }
 
-    if (exponent < -4 || exponent >= 17) {
+    // Fixed while the whole part fits the 20 significant digits of the form.
+    if (exponent < -4 || exponent >= 20) {
         out += digits[0];
         if (count > 1) {
             out += '.';

@@ -40,8 +40,9 @@ std::string coordinateFrameToString(const CoordinateFrame& f);
 std::string color4ToString(float r, float g, float b, float a);
 std::string color4ToString(const Color4& c);
 // The shortest text (at most 17 significant digits) that reads back as exactly `d`;
-// a whole number keeps its point ("50."), very large or small values use an exponent
-// of at least two digits ("1e+17", "1.5e-05"). Infinities and NaN give "inf", "-inf", "nan".
+// a whole number keeps its point ("50.", "100000000000000000."), values of 1e20 or more
+// and below 1e-4 use an exponent of at least two digits ("1e+20", "1.5e-05"). Infinities and NaN
+// give "inf", "-inf", "nan".
 std::string doubleToString(double d);
 // Appends doubleToString(d) to `out` without a string of its own.
 void appendDouble(std::string& out, double d);

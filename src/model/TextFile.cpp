@@ -57,7 +57,7 @@ bool TextFileReader::readLine(std::string& out) {
 std::string TextFileReader::readLine() {
     std::string line;
     while (readLine(line)) {
-        if (!line.empty() && line != "\t") {
+        if (!isBlankLine(line)) {
             lastLine_ = line;
             return line;
         }

@@ -64,6 +64,11 @@ inline void stripCarriageReturn(std::string_view& line) {
     }
 }
 
+// A line that the skipping readLine() passes over: empty or a single tab.
+inline bool isBlankLine(std::string_view line) {
+    return line.empty() || line == "\t";
+}
+
 // Takes a file's lines one at a time, as a writer makes them.
 class LineSink {
 public:

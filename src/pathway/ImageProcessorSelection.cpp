@@ -2,7 +2,9 @@
 #include "pathway/ImageProcessorSelection.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "engine/render/Image.h"
@@ -119,9 +121,14 @@ std::shared_ptr<Texture> ImageProcessorSelection::sampleTexture(const Image& ima
                                                                 bool blacken) const {
     Image piece(std::max(columns_, 1), std::max(rows_, 1), 4);
     const int bx = static_cast<int>(x0), by = static_cast<int>(y0);
+    // The pixel under the middle of each cell: the cell itself unless placeOn
+    // spread the cells over a box of another size.
+    const double pixelsPerColumn = columns_ > 0 ? (static_cast<int>(x1) - bx + 1.0) / columns_ : 1;
+    const double pixelsPerRow = rows_ > 0 ? (static_cast<int>(y1) - by + 1.0) / rows_ : 1;
     for (int c = 0; c < columns_; ++c) {
+        const int px = bx + static_cast<int>((c + 0.5) * pixelsPerColumn);
         for (int r = 0; r < rows_; ++r) {
-            Color4uint8 p = image.pixel(bx + c, by + r);
+            Color4uint8 p = image.pixel(px, by + static_cast<int>((r + 0.5) * pixelsPerRow));
             if (setAlpha) {
                 p.a = static_cast<std::uint8_t>(std::clamp(mask(c, r), 0.0, 1.0) * 255);
             }
@@ -142,9 +149,9 @@ std::string ImageProcessorSelection::toText() const {
         word.push_back(static_cast<char>('a' + v / 16));
         word.push_back(static_cast<char>('a' + v % 16));
     }
-    return intToString(open ? 1 : 0) + " " + intToString(static_cast<int>(x0)) + " " +
-           intToString(static_cast<int>(y0)) + " " + intToString(static_cast<int>(x1)) + " " +
-           intToString(static_cast<int>(y1)) + " " + word;
+    const std::array<int, 4> box = textBox();
+    return intToString(open ? 1 : 0) + " " + intToString(box[0]) + " " + intToString(box[1]) + " " +
+           intToString(box[2]) + " " + intToString(box[3]) + " " + word;
 }
 
 bool ImageProcessorSelection::fromText(const std::string& text, int imageWidth, int imageHeight,
@@ -196,6 +203,7 @@ bool ImageProcessorSelection::fromText(const std::string& text, int imageWidth, 
     }
 
     open = flag != 0;
+    gridWidth_ = gridHeight_ = 0;
     x0 = static_cast<float>(bx0);
     y0 = static_cast<float>(by0);
     x1 = static_cast<float>(bx1);
@@ -261,4 +269,73 @@ void ImageProcessorSelection::resample(int fromWidth, int fromHeight, int toWidt
     columns_ = scaled.columns_;
     rows_ = scaled.rows_;
     cells_ = std::move(scaled.cells_);
+}
+
+void ImageProcessorSelection::placeOn(int storedWidth, int storedHeight, int pictureWidth,
+                                      int pictureHeight) {
+    if (storedWidth <= 0 || storedHeight <= 0 ||
+        (storedWidth == pictureWidth && storedHeight == pictureHeight)) {
+        return;
+    }
+    const std::array<int, 4> box = textBox();
+    if (gridWidth_ == 0) {
+        gridWidth_ = storedWidth;
+        gridHeight_ = storedHeight;
+        storedBox_ = box;
+    }
+    if (pictureWidth <= 0 || pictureHeight <= 0) {
+        return;
+    }
+    // Whole pixels covering the stored cells, in integers so that an exact
+    // ratio maps exactly.
+    auto first = [](int at, int picture, int stored) {
+        return static_cast<int>(static_cast<std::int64_t>(at) * picture / stored);
+    };
+    auto last = [](int at, int picture, int stored) {
+        return static_cast<int>(((static_cast<std::int64_t>(at) + 1) * picture + stored - 1) /
+                                stored) -
+               1;
+    };
+    const int nx0 = std::clamp(first(box[0], pictureWidth, storedWidth), 0, pictureWidth - 1);
+    const int ny0 = std::clamp(first(box[1], pictureHeight, storedHeight), 0, pictureHeight - 1);
+    x0 = static_cast<float>(nx0);
+    y0 = static_cast<float>(ny0);
+    x1 = static_cast<float>(
+        std::clamp(last(box[2], pictureWidth, storedWidth), nx0, pictureWidth - 1));
+    y1 = static_cast<float>(
+        std::clamp(last(box[3], pictureHeight, storedHeight), ny0, pictureHeight - 1));
+}
+
+std::array<int, 4> ImageProcessorSelection::textBox() const {
+    if (gridWidth_ > 0) {
+        return storedBox_;
+    }
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+}
+
+std::pair<int, int> ImageProcessorSelection::gridSize(int pictureWidth, int pictureHeight) const {
+    if (gridWidth_ > 0) {
+        return {gridWidth_, gridHeight_};
+    }
+    return {pictureWidth, pictureHeight};
+}
+
+std::string ImageProcessorSelection::toTextOn(int gridWidth, int gridHeight, int pictureWidth,
+                                              int pictureHeight) const {
+    const auto [ownWidth, ownHeight] = gridSize(pictureWidth, pictureHeight);
+    if (gridWidth <= 0 || gridHeight <= 0 || ownWidth <= 0 || ownHeight <= 0 ||
+        (gridWidth == ownWidth && gridHeight == ownHeight)) {
+        return toText();
+    }
+    const std::array<int, 4> box = textBox();
+    ImageProcessorSelection copy(0, 0, 0, 0, open);
+    copy.x0 = static_cast<float>(box[0]);
+    copy.y0 = static_cast<float>(box[1]);
+    copy.x1 = static_cast<float>(box[2]);
+    copy.y1 = static_cast<float>(box[3]);
+    copy.columns_ = columns_;
+    copy.rows_ = rows_;
+    copy.cells_ = cells_;
+    copy.resample(ownWidth, ownHeight, gridWidth, gridHeight);
+    return copy.toText();
 }

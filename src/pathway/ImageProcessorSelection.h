@@ -3,8 +3,10 @@
 // (the IMPROCSEL line of the pathway file).
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/Table.h"
 #include "engine/Vector3.h"
@@ -31,7 +33,8 @@ public:
 
     int columns() const { return columns_; }
     int rows() const { return rows_; }
-    // Weight of pixel (x0 + column, y0 + row), 0 to 1; no bounds check.
+    // Weight of pixel (x0 + column, y0 + row), 0 to 1 (after placeOn, of the
+    // stored pixel; the cells then spread over the box); no bounds check.
     double& mask(int column, int row) { return cells_[index(column, row)]; }
     double mask(int column, int row) const { return cells_[index(column, row)]; }
     // All cells, column after column (the order of the text form).
@@ -41,8 +44,9 @@ public:
     // size, then softens the mask in place with a 3 x 3 mean times 1.2.
     void growAndBlur(int imageWidth, int imageHeight);
 
-    // The box's image piece as RGBA; alpha from the mask when setAlpha is set,
-    // colours black when blacken is set. Pixels outside the image read black.
+    // The box's image piece as RGBA, one texel per mask cell; alpha from the
+    // mask when setAlpha is set, colours black when blacken is set. Pixels
+    // outside the image read black.
     std::shared_ptr<Texture> sampleTexture(const Image& image, bool setAlpha, bool blacken) const;
 
     // "open x0 y0 x1 y1 word": two letters 'a'..'p' per cell, high nibble first,
@@ -63,20 +67,39 @@ public:
                                                           int imageHeight,
                                                           std::string* error = nullptr);
 
+    // Shows a region read against a picture of the stored size on the picture
+    // loaded now: the box is mapped onto the picture (none: kept), while the
+    // mask keeps its stored cells and the text form its stored box, so memory
+    // and the next save stay those of the file however large the picture.
+    // Sizes of 0 or less, or equal sizes, change nothing.
+    void placeOn(int storedWidth, int storedHeight, int pictureWidth, int pictureHeight);
+    // The picture size the text form's box refers to: the stored one after
+    // placeOn, else the picture's.
+    std::pair<int, int> gridSize(int pictureWidth, int pictureHeight) const;
+    // The text form on a grid of the given size, which must be no finer than
+    // the region's own on either axis: the box is mapped and each cell is the
+    // mean of the cells under it. A grid of 0 or less gives toText.
+    std::string toTextOn(int gridWidth, int gridHeight, int pictureWidth, int pictureHeight) const;
+
+private:
     // Maps box and mask together from an image of one size to another (nearest
     // cell), keeping the box inside the new image. Sizes of 0 or less, or equal
     // sizes, change nothing.
     void resample(int fromWidth, int fromHeight, int toWidth, int toHeight);
 
-private:
     std::size_t index(int column, int row) const {
         return static_cast<std::size_t>(column) * static_cast<std::size_t>(rows_) +
                static_cast<std::size_t>(row);
     }
+    // The box of the text form: the stored one after placeOn.
+    std::array<int, 4> textBox() const;
     // Makes a zero mask of that many cells; none when either count is below 1.
     void resetMask(int columns, int rows);
 
     int columns_ = 0;
     int rows_ = 0;
     Array<double> cells_;
+    // Set by placeOn: the picture size and box the mask was stored with.
+    int gridWidth_ = 0, gridHeight_ = 0;
+    std::array<int, 4> storedBox_{};
 };

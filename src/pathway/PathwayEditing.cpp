@@ -63,9 +63,9 @@ void PathwayLayoutEntity::setNodeRating(NodeEntity* node, int rating) {
     editor_.setNodeRating(node, rating);
 }
 
-void PathwayLayoutEntity::renameNode(NodeEntity* node, const std::string& name) {
+bool PathwayLayoutEntity::renameNode(NodeEntity* node, const std::string& name) {
     std::lock_guard<std::mutex> lock(layoutMutex);
-    editor_.renameNode(node, name);
+    return editor_.renameNode(node, name);
 }
 
 // ---- named selections ----

@@ -153,9 +153,10 @@ void PathwayEditor::setNodeRating(NodeEntity* node, int rating) {
     }
 }
 
-void PathwayEditor::renameNode(NodeEntity* node, const std::string& name) {
-    if (node == nullptr) {
-        return;
+bool PathwayEditor::renameNode(NodeEntity* node, const std::string& name) {
+    // The label must not show a name that the next save would lose.
+    if (node == nullptr || !Property::isStorableValue(name)) {
+        return false;
     }
     const std::string id = pathway_.getNodeId(node);
     if (!id.empty()) {
@@ -163,6 +164,7 @@ void PathwayEditor::renameNode(NodeEntity* node, const std::string& name) {
         graph().setProteinName(id, name);
     }
     node->setName(name);
+    return true;
 }
 
 ProteinGraph& PathwayEditor::graph() const {

@@ -27,7 +27,7 @@ public:
     void scaleNodeSize(NodeEntity* node, double fx, double fy);
     void scaleEdgeSize(EdgeEntity* edge, double f);
     void setNodeRating(NodeEntity* node, int rating);
-    void renameNode(NodeEntity* node, const std::string& name);
+    bool renameNode(NodeEntity* node, const std::string& name);
     // Stores the graph position of a protein at scene position p as fractions
     // of the pathway size; flatZ puts it at z 1e-06.
     void storePosition(const std::string& id, const Vector3& p, bool flatZ);

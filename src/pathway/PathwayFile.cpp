@@ -175,7 +175,7 @@ std::string resolveImage(const std::string& imageName, const std::string& direct
 // loop (false) instead of reading empty lines forever.
 bool nextLine(TextFileReader& in, std::string& out) {
     while (in.readLine(out)) {
-        if (!out.empty() && out != "\t") {
+        if (!isBlankLine(out)) {
             return true;
         }
     }
@@ -415,6 +415,31 @@ void buildRegionEntities(PathwayLayoutEntity& p, const Image* image) {
     }
 }
 
+// One grid for every region line: on each axis the coarsest the regions are
+// held on (the picture's size when all were found on it), so that writing
+// never refines a mask.
+std::pair<int, int> regionGrid(const PathwayLayoutEntity& p) {
+    const int pictureWidth = p.shapeFinder()->imageWidth();
+    const int pictureHeight = p.shapeFinder()->imageHeight();
+    std::pair<int, int> grid(0, 0);
+    auto take = [&](const ImageProcessorSelection* selection) {
+        const auto [w, h] = selection->gridSize(pictureWidth, pictureHeight);
+        if (w > 0 && h > 0) {
+            grid = grid.first > 0 ? std::pair(std::min(grid.first, w), std::min(grid.second, h))
+                                  : std::pair(w, h);
+        }
+    };
+    for (const auto& selection : p.shapeFinder()->getSelections()) {
+        take(selection.get());
+    }
+    for (const auto& [key, selection] : p.nodeSelections()) {
+        if (selection != nullptr) {
+            take(selection);
+        }
+    }
+    return grid.first > 0 ? grid : std::pair(pictureWidth, pictureHeight);
+}
+
 }  // namespace
 
 // ---- writing ----
@@ -501,14 +526,22 @@ void PathwayFileWriter::writeBetweenPasses(LineSink& lines) const {
     lines.addLine("END_NODE_TO_ID");
 
     lines.addLine("IMPROC");
+    const std::pair<int, int> grid = p.shapeFinder_ ? regionGrid(p) : std::pair(0, 0);
+    auto regionText = [&](const ImageProcessorSelection& selection) {
+        if (!p.shapeFinder_) {
+            return selection.toText();
+        }
+        return selection.toTextOn(grid.first, grid.second, p.shapeFinder_->imageWidth(),
+                                  p.shapeFinder_->imageHeight());
+    };
     if (p.shapeFinder_) {
-        lines.addLine(intToString(p.shapeFinder_->imageWidth()));
-        lines.addLine(intToString(p.shapeFinder_->imageHeight()));
+        lines.addLine(intToString(grid.first));
+        lines.addLine(intToString(grid.second));
     }
     lines.addLine("IMPROCSEL");
     if (p.shapeFinder_) {
         for (const auto& selection : p.shapeFinder_->getSelections()) {
-            lines.addLine(selection->toText());
+            lines.addLine(regionText(*selection));
         }
     }
     lines.addLine("ENDIMPROC");
@@ -516,7 +549,7 @@ void PathwayFileWriter::writeBetweenPasses(LineSink& lines) const {
     lines.addLine("NODESTOSELECTIONS");
     for (const auto& [key, selection] : p.nodeSelections_) {
         if (selection != nullptr) {
-            lines.addLine(oneLine(key), "#", selection->toText());
+            lines.addLine(oneLine(key), "#", regionText(*selection));
         }
     }
     lines.addLine("ENDNODESTOSELECTIONS");
@@ -524,7 +557,7 @@ void PathwayFileWriter::writeBetweenPasses(LineSink& lines) const {
     lines.addLine("EDGESTOSELECTIONS");
     for (const auto& [key, selection] : p.edgeSelections_) {
         if (selection != nullptr) {
-            lines.addLine(oneLine(key), "#", selection->toText());
+            lines.addLine(oneLine(key), "#", regionText(*selection));
         }
     }
     lines.addLine("ENDEDGESTOSELECTIONS");
@@ -956,8 +989,8 @@ bool PathwayFileReader::read(TextFileReader& reader, bool buildEntities) {
         // A pathway that had a shape finder gets one back, regions or not.
         makeShapeFinder();
     }
-    // Region boxes are checked against the image they were found on and then
-    // mapped, box and mask together, onto the image loaded now.
+    // Region boxes are checked against the image they were found on; their
+    // boxes are then mapped onto the image loaded now, their masks kept.
     auto checkWidth = [&]() {
         if (storedSize)
             return storedWidth;
@@ -976,8 +1009,10 @@ bool PathwayFileReader::read(TextFileReader& reader, bool buildEntities) {
                          reader.fileName().c_str(), reader.lineNumber(), why.c_str());
             return nullptr;
         }
-        if (storedSize && image() != nullptr) {
-            selection->resample(storedWidth, storedHeight, image()->width(), image()->height());
+        if (storedSize) {
+            const Image* picture = image();
+            selection->placeOn(storedWidth, storedHeight, picture ? picture->width() : 0,
+                               picture ? picture->height() : 0);
         }
         return selection;
     };

@@ -328,7 +328,8 @@ public:
     void scaleNodeSize(NodeEntity* node, double fx, double fy);
     void scaleEdgeSize(EdgeEntity* edge, double f);
     void setNodeRating(NodeEntity* node, int rating);
-    void renameNode(NodeEntity* node, const std::string& name);
+    // False, changing nothing, for a name the graph cannot store.
+    bool renameNode(NodeEntity* node, const std::string& name);
 
     // ---- selected proteins ----
 

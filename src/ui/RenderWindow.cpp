@@ -66,7 +66,8 @@ private:
 };
 
 const char* const kRenameRefused =
-    "A protein name must not be empty and must not hold a tab or a line break.";
+    "A protein name must not be empty, must not be \"}\" alone and must not hold a tab or a "
+    "line break.";
 
 }  // namespace
 

@@ -408,7 +408,7 @@ TEST_F(BatchRun, InputsThatAreNoRegularFilesDoNotHang) {
     EXPECT_FALSE(std::filesystem::exists(folder / "out.pth"));
 }
 
-TEST_F(BatchRun, SeedsWithoutAUsableIdentifierAreReportedAndLeftOut) {
+TEST_F(BatchRun, SeedsWithoutAUsableIdentifierAreReportedAndKeptWithoutPartners) {
     std::string text = contents(sample("egfr.pth"));
     const std::string from = "NODE_TO_ID\n";
     const std::size_t at = text.find(from);
@@ -425,9 +425,11 @@ TEST_F(BatchRun, SeedsWithoutAUsableIdentifierAreReportedAndLeftOut) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("seed line '#GRB2' has no protein identifier"), std::string::npos) << said;
     EXPECT_NE(said.find("seed line '00005|00006#SOS1' holds '|'"), std::string::npos) << said;
-    EXPECT_NE(said.find("the protein GRB2 has no identifier"), std::string::npos) << said;
+    EXPECT_NE(said.find("the protein GRB2 has no identifier; it is kept as _"), std::string::npos)
+        << said;
     const std::string out = contents(folder / "out.pth");
-    EXPECT_EQ(out.find("\n_0\n"), std::string::npos);
+    EXPECT_NE(out.find("\n_0\n"), std::string::npos);
+    EXPECT_NE(out.find("\n_1\n"), std::string::npos);
 }
 
 TEST_F(BatchRun, MissingHprdFilesEndWithTwo) {

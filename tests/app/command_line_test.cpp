@@ -120,14 +120,14 @@ TEST_F(CommandLineTest, ConfigurationEntries) {
 
     // A missing ";" is reported, and the entry is kept.
     ASSERT_TRUE(parseConfig("levels = 3"));
-    EXPECT_EQ(out_, "Bad configuration file format.\nExpected ';' but given ''\n");
+    EXPECT_EQ(out_, "Bad configuration file format.\nExpected ';' but given ''");
     EXPECT_EQ(parsed_.configuration.at("levels"), "3");
 
     // ... without taking the next key with it.
     ASSERT_TRUE(parseConfig("levels = 3\ndatasource = string;\nconf = 700 species = human;"));
     EXPECT_EQ(out_,
               "Bad configuration file format.\nExpected ';' but given 'datasource'"
-              "Bad configuration file format.\nExpected ';' but given 'species'\n");
+              "Bad configuration file format.\nExpected ';' but given 'species'");
     EXPECT_EQ(
         parsed_.configuration,
         (Table<std::string, std::string>{

@@ -203,7 +203,7 @@ TEST_F(Editing, RenameAndRemoveByIdentityNotLabel) {
     NodeEntity* p2 = node("p2");
     ASSERT_TRUE(p1 && p2);
 
-    for (const char* bad : {"", "a\tb", "a\nb", "a\rb"}) {
+    for (const char* bad : {"", "a\tb", "a\nb", "a\rb", "}"}) {
         EXPECT_FALSE(app.renameProtein(p1, bad)) << bad;
     }
     EXPECT_EQ(p1->getName(), "P1");

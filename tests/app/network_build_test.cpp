@@ -174,6 +174,9 @@ TEST_F(NetworkBuild, PathFilterJoinsSeedsAndMeasuredProteinsAndKeepsSeeds) {
 TEST_F(NetworkBuild, RepeatedProteinBecomesPAndP0WithTheirOwnPositions) {
     place("First", "P", 0.25f, -0.5f);
     place("Second", "P", 0.75f, -0.25f);
+    // Proteins without a seed entry are kept, made unique from the empty identifier.
+    place("Loose", "", 0.5f, -0.75f);
+    place("Looser", "", 0.125f, -0.125f);
     ASSERT_TRUE(build());
     ASSERT_TRUE(graph().hasNode("P"));
     ASSERT_TRUE(graph().hasNode("P_0"));
@@ -189,6 +192,15 @@ TEST_F(NetworkBuild, RepeatedProteinBecomesPAndP0WithTheirOwnPositions) {
     EXPECT_NEAR(p.y, -0.5f, 1e-5);
     EXPECT_NEAR(q.x, 0.75f, 1e-5);
     EXPECT_NEAR(q.y, -0.25f, 1e-5);
+
+    const std::string looser = graph().getProteinName("_0") == "Looser" ? "_0" : "_1";
+    EXPECT_EQ(graph().getProteinName(looser == "_0" ? "_1" : "_0"), "Loose");
+    EXPECT_TRUE(graph().isImportant(looser));
+    Vector3 at;
+    ASSERT_TRUE(graph().getProteinPosition(looser, at));
+    EXPECT_NEAR(at.x, 0.125f, 1e-5);
+    ASSERT_TRUE(app.loadPathway((folder / "built.pth").string()));
+    EXPECT_EQ(graph().getProteinName(looser), "Looser");
 }
 
 TEST_F(NetworkBuild, EntireExpandsExperimentProteinsWithoutMakingThemImportant) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 
 #include <unistd.h>
@@ -301,6 +303,26 @@ TEST(ProteinGraphPositionsTest, WeightedMeanOfImportantProteins) {
     expectNear(storedOf(g, "B", "initialPosition"), 2, 0, 0);
 }
 
+// A seed at the origin moves when its turn comes: proteins before it see the
+// origin, proteins after it the new place.
+TEST(ProteinGraphPositionsTest, ProteinsAfterAnOriginSeedSeeItsNewPlace) {
+    ProteinGraph g;
+    for (const char* node : {"before", "after"}) {
+        g.addEdge(node, "A");
+        g.addEdge(node, "B");
+    }
+    g.setImportant("A");
+    g.setImportant("B");
+    g.setPosition("A", Vector3(0, 0, 0));
+    g.setPosition("B", Vector3(1, 0, 0));
+    g.breadthFirstSearch(2);
+    g.buildImportantCache();
+    g.computePositions(true);
+    expectNear(storedOf(g, "before"), 0.5f, 0, 0);
+    expectNear(storedOf(g, "A"), 0.85f, -0.85f, 0);
+    expectNear(storedOf(g, "after"), 0.925f, -0.425f, 0);
+}
+
 TEST(ProteinGraphPositionsTest, OddDistanceLevelsAndAZeroScaleAreHarmless) {
     ProteinGraph g;  // scales stay 0
     g.addEdge("A", "n");
@@ -358,6 +380,32 @@ TEST(ProteinGraphPositionsTest, ExplorationScores) {
     EXPECT_DOUBLE_EQ(g.neighbourhoodScore("n", 0), 50);
     EXPECT_DOUBLE_EQ(g.neighbourhoodScore("n", 1), 50);
     EXPECT_DOUBLE_EQ(g.neighbourhoodScore("b1", 1), 45);  // 20 + 0.5 * capped 50
+}
+
+TEST(ProteinGraphPositionsTest, NeighbourhoodScoresOfManyMatchOneByOne) {
+    ProteinGraph g;
+    std::mt19937 random(3);
+    for (int i = 0; i < 400; ++i) {
+        const std::string a = "n" + std::to_string(random() % 300);
+        const std::string b = "n" + std::to_string(i % 5 == 0 ? random() % 4 : random() % 300);
+        g.addEdge(a, b);
+        g.setExplorationScore(a, random() % 7 == 0 ? std::nan("") : random() % 80 * 0.37);
+    }
+    g.addTag("n7", "hidden");
+    Array<std::string> all;
+    g.getNodes(all);
+    // A part of the list reaches neighbours outside it.
+    const Array<std::string> part(all.begin() + 50, all.begin() + 60);
+    const Array<std::string>* lists[] = {&all, &part};
+    for (const Array<std::string>* nodes : lists) {
+        for (int depth = 0; depth < 4; ++depth) {
+            const Array<double> scores = g.neighbourhoodScores(*nodes, depth);
+            ASSERT_EQ(scores.size(), nodes->size());
+            for (std::size_t i = 0; i < nodes->size(); ++i) {
+                EXPECT_EQ(scores[i], g.neighbourhoodScore((*nodes)[i], depth)) << (*nodes)[i];
+            }
+        }
+    }
 }
 
 TEST(ProteinGraphTest, WriteHeatmapsAppendsOneTextPerEntry) {
@@ -432,6 +480,26 @@ TEST_F(ProteinGraphFileTest, SaveLoadKeepsRatingsHeatmapsAndHiddenProteins) {
     ASSERT_TRUE(loadInto(copy, writeFile(again)));
     copy.save(firstWithoutLoop);
     EXPECT_EQ(firstWithoutLoop, again);
+}
+
+TEST_F(ProteinGraphFileTest, TabOnlyLinesAreSkippedLikeEmptyOnes) {
+    ProteinGraph g;
+    g.addEdge("a", "b");
+    g.setRating("longname", 1);
+    Array<std::string> lines;
+    g.save(lines);
+    for (const char* before : {"nodes", "a", "}", "edges", "a|b", "node properties",
+                               "meta properties", "PROPRATING", "longname=1"}) {
+        const auto at = std::find(lines.begin(), lines.end(), before);
+        ASSERT_NE(at, lines.end()) << before;
+        lines.insert(at, "\t");
+    }
+    ProteinGraph back;
+    ASSERT_TRUE(loadInto(back, writeFile(lines)));
+    EXPECT_EQ(nodesOf(back), (Array<std::string>{"a", "b"}));
+    Array<std::string> rated;
+    back.getPropertiesWithRating(0, rated);
+    EXPECT_TRUE(rated.empty());
 }
 
 TEST_F(ProteinGraphFileTest, RatingLinesAndTruncatedSections) {

@@ -65,14 +65,22 @@ TEST(TextConversions, ParsersGiveZeroForMissingFields) {
 }
 
 TEST(TextConversions, DoubleForm) {
-    const std::pair<double, const char*> cases[] = {
-        {50, "50."},         {0, "0."},
-        {-3, "-3."},         {0.1, "0.1"},
-        {-1.25, "-1.25"},    {1.0 / 3.0, "0.3333333333333333"},
-        {0.0001, "0.0001"},  {0.00001, "1e-05"},
-        {1.5e-7, "1.5e-07"}, {1e16, "10000000000000000."},
-        {1e17, "1e+17"},     {-2.5e100, "-2.5e+100"},
-        {kInf, "inf"},       {std::nan(""), "nan"}};
+    const std::pair<double, const char*> cases[] = {{50, "50."},
+                                                    {0, "0."},
+                                                    {-3, "-3."},
+                                                    {0.1, "0.1"},
+                                                    {-1.25, "-1.25"},
+                                                    {1.0 / 3.0, "0.3333333333333333"},
+                                                    {0.0001, "0.0001"},
+                                                    {0.00001, "1e-05"},
+                                                    {1.5e-7, "1.5e-07"},
+                                                    {1e16, "10000000000000000."},
+                                                    {1e17, "100000000000000000."},
+                                                    {-1.5e19, "-15000000000000000000."},
+                                                    {1e20, "1e+20"},
+                                                    {-2.5e100, "-2.5e+100"},
+                                                    {kInf, "inf"},
+                                                    {std::nan(""), "nan"}};
     std::string appended = "x";
     for (auto [value, text] : cases) {
         EXPECT_EQ(doubleToString(value), text);

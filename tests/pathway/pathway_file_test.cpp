@@ -3,12 +3,14 @@
 // neighbourhood positions of hub proteins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <malloc.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -30,7 +32,22 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' own allocator, which glibc's counters do not see.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
+
+// Bytes the allocator now holds for the program.
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 class PathwayFile : public ::testing::Test {
 protected:
@@ -393,19 +410,60 @@ TEST_F(PathwayFile, RepeatedProteinAndInteractionLinesAreMerged) {
         << said;
 }
 
-TEST_F(PathwayFile, RegionsFollowAResizedPicture) {
+// A painted pathway whose picture is swapped for a larger copy: the regions
+// keep the cells the file stores, in memory and in the next save.
+TEST_F(PathwayFile, RegionsOnALargerPictureKeepTheirStoredCells) {
     auto p = fresh();
     fillImage(*p);
+    ASSERT_TRUE(p->savePathway(at("plain.pth")));
+    for (int i = 0; i < 10; ++i) {
+        auto whole = std::make_unique<ImageProcessorSelection>(0, 0, 19, 9, false);
+        whole->mask(i, 0) = 1.0;
+        p->shapeFinder()->addSelection(std::move(whole));
+    }
     ASSERT_TRUE(p->savePathway(at("resized.pth")));
-    picture("resized_img.png", 40, 20);  // twice the size the regions were found on
+    const std::string stored = bytes(at("resized.pth"));
+    for (const char* name : {"plain_img.png", "resized_img.png"}) {
+        picture(name, 1000, 500);  // fifty times the size the regions were found on
+    }
+
+    // Ten regions over the whole picture cost their stored cells, not 500,000 each.
+    load(at("plain.pth"));  // the picture decoder's first use is not counted
+    std::size_t before = heapInUse();
+    auto plain = load(at("plain.pth"));
+    const std::size_t plainCost = heapInUse() - before;
+    before = heapInUse();
     auto q = load(at("resized.pth"));
-    ASSERT_TRUE(q);
-    ASSERT_EQ(q->shapeFinder()->getSelections().size(), 1u);
+    const std::size_t cost = heapInUse() - before;
+    ASSERT_TRUE(plain && q);
+    EXPECT_LT(cost, plainCost + (1u << 20)) << cost << " bytes against " << plainCost;
+
     const ImageProcessorSelection& s = *q->shapeFinder()->getSelections()[0];
-    EXPECT_EQ(s.columns(), static_cast<int>(s.x1 - s.x0) + 1);
-    EXPECT_EQ(s.rows(), static_cast<int>(s.y1 - s.y0) + 1);
-    EXPECT_GE(s.x0, 4);
-    EXPECT_LE(s.x1, 11);
+    EXPECT_EQ(s.x0, 100);
+    EXPECT_EQ(s.y0, 150);
+    EXPECT_EQ(s.x1, 299);
+    EXPECT_EQ(s.y1, 349);
+    EXPECT_EQ(s.columns(), 4);
+    const std::string regionsFrom = "\nIMPROC\n";
+    ASSERT_TRUE(q->savePathway(at("again.pth")));
+    const std::string again = bytes(at("again.pth"));
+    EXPECT_EQ(again.substr(again.find(regionsFrom)), stored.substr(stored.find(regionsFrom)));
+
+    // A region painted on the larger picture is written on the stored grid.
+    auto painted = std::make_unique<ImageProcessorSelection>(100, 100, 199, 149, false);
+    for (int c = 0; c < painted->columns(); ++c) {
+        for (int r = 0; r < painted->rows(); ++r) {
+            painted->mask(c, r) = 1.0;
+        }
+    }
+    q->shapeFinder()->addSelection(std::move(painted));
+    ASSERT_TRUE(q->savePathway(at("again.pth")));
+    const std::vector<std::string> written = lines(bytes(at("again.pth")));
+    const auto improc = std::find(written.begin(), written.end(), "IMPROC");
+    ASSERT_LT(improc + 2, written.end());
+    EXPECT_EQ(improc[1], "20");
+    EXPECT_EQ(improc[2], "10");
+    EXPECT_NE(std::find(written.begin(), written.end(), "0 2 2 3 2 pppp"), written.end());
 }
 
 TEST_F(PathwayFile, ImageSideFile) {

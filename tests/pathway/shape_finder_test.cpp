@@ -446,31 +446,45 @@ TEST(ImageProcessorSelectionText, WideBoxesGetTheMaskTheirTextHolds) {
         nullptr);
 }
 
-TEST(ImageProcessorSelectionMask, ResamplesBoxAndMaskTogether) {
-    // Twice as wide, half as high.
+TEST(ImageProcessorSelectionMask, PlacedOnAnotherPictureKeepsItsStoredCells) {
+    // Found on 100 x 100, shown on a picture twice as wide and half as high.
     ImageProcessorSelection s(10, 20, 19, 29, false);
     s.mask(0, 0) = 1.0;
     s.mask(9, 9) = 0.5;
-    s.resample(100, 100, 200, 50);
+    const std::string stored = s.toText();
+    s.placeOn(100, 100, 200, 50);
     EXPECT_EQ(s.x0, 20);
-    EXPECT_EQ(s.x1, 38);
+    EXPECT_EQ(s.x1, 39);
     EXPECT_EQ(s.y0, 10);
     EXPECT_EQ(s.y1, 14);
-    EXPECT_EQ(s.columns(), 19);
-    EXPECT_EQ(s.rows(), 5);
-    // Halved rows: old rows 0 and 1 make new row 0.
-    EXPECT_DOUBLE_EQ(s.mask(0, 0), 0.5);
-    EXPECT_DOUBLE_EQ(s.mask(18, 4), 0.25);
-    EXPECT_DOUBLE_EQ(s.mask(5, 2), 0.0);
-    // What it writes now reads back against the new image.
-    EXPECT_NE(ImageProcessorSelection::parse(s.toText(), 200, 50), nullptr);
+    EXPECT_EQ(s.columns(), 10);
+    EXPECT_EQ(s.rows(), 10);
+    EXPECT_EQ(s.toText(), stored);
+    EXPECT_EQ(s.gridSize(200, 50), std::pair(100, 100));
 
-    // Shrunk beyond the image: clipped, still consistent.
-    ImageProcessorSelection edge(90, 90, 99, 99, false);
-    edge.resample(100, 100, 10, 10);
-    EXPECT_LE(edge.x1, 9);
-    EXPECT_EQ(edge.columns(), static_cast<int>(edge.x1 - edge.x0) + 1);
-    EXPECT_NE(ImageProcessorSelection::parse(edge.toText(), 10, 10), nullptr);
+    // One texel per stored cell: the picture's pixel under the cell's middle.
+    Image picture(200, 50, 3);
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            picture.setPixel(
+                x, y,
+                Color4uint8{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0, 255});
+        }
+    }
+    auto texture = s.sampleTexture(picture, false, false);
+    ASSERT_EQ(texture->width(), 10);
+    EXPECT_EQ(texture->image().pixel(0, 0), (Color4uint8{21, 10, 0, 255}));
+    EXPECT_EQ(texture->image().pixel(9, 9), (Color4uint8{39, 14, 0, 255}));
+
+    // Written on a coarser grid, cells are averaged; never refined.
+    auto coarse = ImageProcessorSelection::parse(s.toTextOn(50, 100, 200, 50), 50, 100);
+    ASSERT_NE(coarse, nullptr);
+    EXPECT_EQ(coarse->x0, 5);
+    EXPECT_EQ(coarse->x1, 9);
+    EXPECT_EQ(coarse->columns(), 5);
+    EXPECT_EQ(coarse->rows(), 10);
+    EXPECT_NEAR(coarse->mask(0, 0), 0.5, 1.0 / 255);
+    EXPECT_NEAR(coarse->mask(4, 9), 0.25, 1.0 / 255);
 }
 
 TEST(ImageProcessorSelectionMask, GrowAndBlurStaysInTheImageAndTextureFollowsMask) {

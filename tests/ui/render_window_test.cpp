@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "StdoutCapture.h"
 #include "app/App.h"
 #include "engine/render/Texture.h"
+#include "model/ProteinGraph.h"
 #include "pathway/PathwayLayoutEntity.h"
 #include "scene/EdgeEntity.h"
 #include "scene/NodeEntity.h"
@@ -150,20 +152,34 @@ TEST_F(RealDialogsViewTest, TheMenuAndTheRenameDialogTakeTheKeyboard) {
     EXPECT_EQ(node->getName(), name);
 
     // The arrows and Return choose "&Rename"; the name is typed into Qt's dialog.
-    KeyScript rename;
-    rename.then("menu", KeyScript::menu, [](QWidget*) {
-        QTest::keyClick(KeyScript::routed, Qt::Key_Down);
-        QTest::keyClick(KeyScript::routed, Qt::Key_Down);
-        QTest::keyClick(KeyScript::routed, Qt::Key_Return);
-    });
-    rename.then("rename dialog", KeyScript::modal<QInputDialog>, [](QWidget* dialog) {
-        EXPECT_EQ(dialog->windowTitle(), "Select A New Protein Name");
-        QTest::keyClicks(KeyScript::routed, "EGFR2");
-        QTest::keyClick(KeyScript::routed, Qt::Key_Return);
-    });
-    rightClick(*at, {});
-    EXPECT_TRUE(rename.done()) << rename.failure;
-    EXPECT_EQ(node->getName(), "EGFR2");
+    // A name the graph cannot store is refused with a message, never shown.
+    const std::string id = pathway->getNodeId(node);
+    pathway->graph().addNode(id);
+    pathway->graph().setProteinName(id, name);
+    for (const std::string typed : {"}", "EGFR2"}) {
+        KeyScript rename;
+        rename.then("menu", KeyScript::menu, [](QWidget*) {
+            QTest::keyClick(KeyScript::routed, Qt::Key_Down);
+            QTest::keyClick(KeyScript::routed, Qt::Key_Down);
+            QTest::keyClick(KeyScript::routed, Qt::Key_Return);
+        });
+        rename.then("rename dialog", KeyScript::modal<QInputDialog>, [&](QWidget* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Select A New Protein Name");
+            QTest::keyClicks(KeyScript::routed, QString::fromStdString(typed));
+            QTest::keyClick(KeyScript::routed, Qt::Key_Return);
+        });
+        if (typed == "}") {
+            rename.then("refusal", KeyScript::modal<QMessageBox>, [](QWidget* box) {
+                EXPECT_TRUE(static_cast<QMessageBox*>(box)->text().contains("\"}\" alone"));
+                QTest::keyClick(KeyScript::routed, Qt::Key_Return);
+            });
+        }
+        rightClick(*at, {});
+        EXPECT_TRUE(rename.done()) << typed << ": " << rename.failure;
+        const std::string shown = typed == "}" ? name : typed;
+        EXPECT_EQ(node->getName(), shown);
+        EXPECT_EQ(pathway->graph().getProteinName(id), shown);
+    }
 }
 
 TEST(RenderWindowWithoutApp, EveryHandlerOnlyClears) {
@@ -411,7 +427,7 @@ TEST_F(RenderWindowTest, ProteinSlotsAskThroughTheDialogsAndForgetTheSelection) 
     EXPECT_TRUE(view->selection().empty());
 
     // Refused names are told, never written.
-    for (const char* refused : {"", "a\nb", "a\tb"}) {
+    for (const char* refused : {"", "a\nb", "a\tb", "}"}) {
         selectOnly(id);
         dialogs->texts.push_back(QString(refused));
         view->changeProteinName();
@@ -419,7 +435,7 @@ TEST_F(RenderWindowTest, ProteinSlotsAskThroughTheDialogsAndForgetTheSelection) 
     }
     EXPECT_EQ(std::count_if(dialogs->calls.begin(), dialogs->calls.end(),
                             [](const std::string& c) { return c.starts_with("warning:"); }),
-              3);
+              4);
     selectOnly(id);
     dialogs->texts.push_back(QString("EGFR2"));
     view->changeProteinName();
