@@ -224,6 +224,37 @@ void settingNote(const std::string& key, const std::string& value, const std::st
                  value.c_str(), problem.c_str(), used.c_str());
 }
 
+void settingRefused(const std::string& key, const std::string& value, const std::string& problem) {
+    std::fprintf(stderr, "corvidane: configuration %s = '%s' %s; nothing is built\n", key.c_str(),
+                 value.c_str(), problem.c_str());
+}
+
+// Decimal digits after an optional sign, of any length.
+bool isWholeNumber(const std::string& text) {
+    const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    return text.size() > digits &&
+           std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits), text.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A decimal number, fixed or with an exponent, read without the C locale; one
+// beyond the range of a double still is one, "nan" and "inf" are not.
+bool isDecimalNumber(const std::string& text) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-') {
+            return false;
+        }
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return first != last && end == last &&
+           (error == std::errc::result_out_of_range ||
+            (error == std::errc() && std::isfinite(value)));
+}
+
 // A number in decimal with an optional sign and nothing else, read without
 // the C locale; a decimal one must be finite.
 template <class T>
@@ -275,7 +306,8 @@ int readFilterKey(const Table<std::string, std::string>& configuration, const st
     return static_cast<int>(*value);
 }
 
-BatchSettings readBatchSettings(const Table<std::string, std::string>& configuration) {
+std::optional<BatchSettings> readBatchSettings(
+    const Table<std::string, std::string>& configuration) {
     BatchSettings settings;
     const std::string source = valueOf(configuration, "datasource");
     settings.useString = toLower(source) == "string";
@@ -283,38 +315,24 @@ BatchSettings readBatchSettings(const Table<std::string, std::string>& configura
         toLower(source) != "hprd") {
         settingNote("datasource", source, "names no known data source", "the HPRD files");
     }
-    // An empty value leaves the build's own default.
+    // An empty value leaves the build's own default; any other is handed on as
+    // it stands, but only when it is a number: the build would read another
+    // text as some number the user never asked for.
     if (auto levels = configuration.find("levels");
         levels != configuration.end() && !levels->second.empty()) {
-        // Handed on as text, but bounded first: near the integer limit the
-        // build's search depth would overflow.
-        const std::optional<long long> value = exactNumber<long long>(levels->second);
-        long long used = 2;
-        if (!value) {
-            settingNote("levels", levels->second, "is not a whole number", "2");
-        } else if (*value < 0 || *value > maxLevels) {
-            used = std::clamp<long long>(*value, 0, maxLevels);
-            settingNote("levels", levels->second, "is outside 0 to " + std::to_string(maxLevels),
-                        std::to_string(used));
-        } else {
-            used = *value;
+        if (!isWholeNumber(levels->second)) {
+            settingRefused("levels", levels->second, "is not a whole number");
+            return std::nullopt;
         }
-        settings.levels = std::to_string(used);
+        settings.levels = levels->second;
     }
     if (auto conf = configuration.find("conf");
         conf != configuration.end() && !conf->second.empty()) {
-        // Confidences are scores of 0 to 1000; "nan" and "inf" are no score.
-        const std::optional<double> value = exactNumber<double>(conf->second);
-        if (!value) {
-            settingNote("conf", conf->second, "is not a number", "900");
-            settings.conf = "900";
-        } else if (*value < 0 || *value > 1000) {
-            const double clamped = std::clamp(*value, 0.0, 1000.0);
-            settingNote("conf", conf->second, "is outside 0 to 1000", doubleToString(clamped));
-            settings.conf = doubleToString(clamped);
-        } else {
-            settings.conf = conf->second;
+        if (!isDecimalNumber(conf->second)) {
+            settingRefused("conf", conf->second, "is not a number");
+            return std::nullopt;
         }
+        settings.conf = conf->second;
     }
     settings.species = valueOf(configuration, "species");
     auto entire = configuration.find("entire");
@@ -331,6 +349,13 @@ int runBatch(const BatchInputs& inputs) {
     const std::string& outputPath = inputs.outputPath;
     const std::string& basePath = inputs.pathwayPath;
     const std::string outputName = std::filesystem::path(outputPath).filename().string();
+
+    // Settings first: a job stops before it builds anything on a value it cannot use.
+    const std::optional<BatchSettings> read = readBatchSettings(inputs.configuration);
+    if (!read) {
+        return batchBadInput;
+    }
+    const BatchSettings& settings = *read;
 
     // The output is checked before anything is built: a job must not run for
     // nothing, nor replace what is not a regular file.
@@ -395,7 +420,6 @@ int runBatch(const BatchInputs& inputs) {
         }
     }
 
-    const BatchSettings settings = readBatchSettings(inputs.configuration);
     std::unique_ptr<DataSource> source;
     std::string sourceName;
     if (settings.useString) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,7 +12,8 @@
 // Process exit codes of the batch job.
 enum BatchExitCode : int {
     batchSucceeded = 0,
-    // Bad arguments: an unreadable -p pathway or -e experiment file.
+    // Bad arguments: an unreadable -p pathway or -e experiment file, or a -c
+    // `levels` or `conf` that is not a number.
     batchBadInput = 1,
     // The data source failed, or the output pathway or its .cache file could
     // not be written.
@@ -40,14 +42,14 @@ struct BatchSettings {
     int filterPaths = -1;
 };
 
-// Most interaction levels a build may ask for: each level multiplies the network.
-constexpr int maxLevels = 10;
 // Largest filter value taken; larger ones would only empty the network.
 constexpr int maxFilterValue = 1000000;
 
-// What the keys ask for, each bounded to its sane range; a value that is not
-// understood or out of range is said on standard error with what is used instead.
-BatchSettings readBatchSettings(const Table<std::string, std::string>& configuration);
+// What the keys ask for. A value that is not understood is said on standard
+// error with what is used instead; `levels` or `conf` that is not a number is
+// said there too and answers nothing: the job must not build on it.
+std::optional<BatchSettings> readBatchSettings(
+    const Table<std::string, std::string>& configuration);
 // A filter key as a whole number of 0 to maxFilterValue; absent or empty gives
 // -1 (off), as does any other text, which is reported.
 int readFilterKey(const Table<std::string, std::string>& configuration, const std::string& key);

@@ -301,7 +301,10 @@ bool buildNetwork(PathwayLayoutEntity* pathway, const GraphBuilderParameters& pa
     // The distances start from the important proteins as they are now.
     graph.buildImportantCache();
 
-    graph.breadthFirstSearch(levels + 5);
+    // Levels are handed on as asked, up to the integer limit.
+    graph.breadthFirstSearch(levels > std::numeric_limits<int>::max() - 5
+                                 ? std::numeric_limits<int>::max()
+                                 : levels + 5);
 
     trace("loading various other info from the database\n");
     for (const auto& [id, label] : nodeNames) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -68,75 +69,78 @@ TEST(BatchSettings, FilterKeysAreOffUnlessAWholeNumber) {
     EXPECT_EQ(readFilterKey(table({{"filterPaths", ""}}), "filterPaths"), -1);
     EXPECT_EQ(readFilterKey(table({}), "filterPaths"), -1);
 
-    const BatchSettings s =
-        readBatchSettings(table({{"filterConnectivity", "0"}, {"filterPaths", "abc"}}));
-    EXPECT_EQ(s.filterConnectivity, 0);
-    EXPECT_EQ(s.filterPaths, -1);
+    const auto s = readBatchSettings(table({{"filterConnectivity", "0"}, {"filterPaths", "abc"}}));
+    EXPECT_EQ(s->filterConnectivity, 0);
+    EXPECT_EQ(s->filterPaths, -1);
 }
 
 TEST(BatchSettings, SourceEntireAndPassedTexts) {
-    EXPECT_TRUE(readBatchSettings(table({{"datasource", "STRING"}})).useString);
-    EXPECT_TRUE(readBatchSettings(table({{"datasource", "string"}})).useString);
-    EXPECT_FALSE(readBatchSettings(table({{"datasource", "strings"}})).useString);
-    EXPECT_FALSE(readBatchSettings(table({{"datasource", "hprd"}})).useString);
-    EXPECT_FALSE(readBatchSettings(table({})).useString);
+    EXPECT_TRUE(readBatchSettings(table({{"datasource", "STRING"}}))->useString);
+    EXPECT_TRUE(readBatchSettings(table({{"datasource", "string"}}))->useString);
+    EXPECT_FALSE(readBatchSettings(table({{"datasource", "strings"}}))->useString);
+    EXPECT_FALSE(readBatchSettings(table({{"datasource", "hprd"}}))->useString);
+    EXPECT_FALSE(readBatchSettings(table({}))->useString);
 
     // Only the exact text "false" switches it off.
-    EXPECT_TRUE(readBatchSettings(table({{"entire", "False"}})).entire);
-    EXPECT_TRUE(readBatchSettings(table({{"entire", ""}})).entire);
-    EXPECT_TRUE(readBatchSettings(table({})).entire);
-    EXPECT_FALSE(readBatchSettings(table({{"entire", "false"}})).entire);
+    EXPECT_TRUE(readBatchSettings(table({{"entire", "False"}}))->entire);
+    EXPECT_TRUE(readBatchSettings(table({{"entire", ""}}))->entire);
+    EXPECT_TRUE(readBatchSettings(table({}))->entire);
+    EXPECT_FALSE(readBatchSettings(table({{"entire", "false"}}))->entire);
 
-    const BatchSettings given =
+    const auto given =
         readBatchSettings(table({{"levels", "3"}, {"conf", "700.5"}, {"species", "human"}}));
-    EXPECT_EQ(given.levels, "3");
-    EXPECT_EQ(given.conf, "700.5");
-    EXPECT_EQ(given.species, "human");
-    const BatchSettings absent = readBatchSettings(table({}));
-    EXPECT_EQ(absent.levels, "");
-    EXPECT_EQ(absent.conf, "");
-    EXPECT_EQ(absent.species, "");
+    EXPECT_EQ(given->levels, "3");
+    EXPECT_EQ(given->conf, "700.5");
+    EXPECT_EQ(given->species, "human");
+    const auto empty = readBatchSettings(table({{"levels", ""}, {"conf", ""}}));
+    EXPECT_EQ(empty->levels, "");
+    EXPECT_EQ(empty->conf, "");
+    EXPECT_EQ(empty->species, "");
 }
 
 // readBatchSettings with what it said on standard error.
-BatchSettings settingsOf(const Table<std::string, std::string>& configuration, std::string& said) {
+std::optional<BatchSettings> settingsOf(const Table<std::string, std::string>& configuration,
+                                        std::string& said) {
     testing::internal::CaptureStderr();
-    BatchSettings settings = readBatchSettings(configuration);
+    std::optional<BatchSettings> settings = readBatchSettings(configuration);
     said = testing::internal::GetCapturedStderr();
     return settings;
 }
 
-TEST(BatchSettings, ValuesAreBoundedAndWhatIsNotUnderstoodIsSaid) {
+// Numbers go on as written, however large; what is no number stops the job.
+TEST(BatchSettings, LevelsAndConfidenceAreNumbersHandedOnAsWritten) {
     std::string said;
-    EXPECT_EQ(settingsOf(table({{"levels", "2147483647"}}), said).levels,
-              std::to_string(maxLevels));
-    EXPECT_NE(said.find("levels = '2147483647' is outside 0 to 10; using 10"), std::string::npos)
-        << said;
-    EXPECT_EQ(settingsOf(table({{"levels", "two"}}), said).levels, "2");
-    EXPECT_NE(said.find("levels = 'two' is not a whole number; using 2"), std::string::npos);
-    EXPECT_EQ(settingsOf(table({{"levels", "-5"}}), said).levels, "0");
-    EXPECT_NE(said.find("levels = '-5'"), std::string::npos);
-    EXPECT_EQ(settingsOf(table({{"levels", "3"}}), said).levels, "3");
+    for (const char* levels : {"11", "2147483647", "99999999999999999999", "-5", "+3"}) {
+        EXPECT_EQ(settingsOf(table({{"levels", levels}}), said)->levels, levels);
+    }
+    for (const char* conf : {"1e9", "-1", "700.5", "1e400", ".5"}) {
+        EXPECT_EQ(settingsOf(table({{"conf", conf}}), said)->conf, conf);
+    }
     EXPECT_EQ(said, "");
 
-    EXPECT_EQ(settingsOf(table({{"conf", "nan"}}), said).conf, "900");
-    EXPECT_NE(said.find("conf = 'nan' is not a number; using 900"), std::string::npos);
-    EXPECT_EQ(settingsOf(table({{"conf", "1e9"}}), said).conf, "1000.");
-    EXPECT_NE(said.find("outside 0 to 1000"), std::string::npos);
-    EXPECT_EQ(settingsOf(table({{"conf", "0x10"}}), said).conf, "900");
-    EXPECT_EQ(settingsOf(table({{"conf", "700"}}), said).conf, "700");
-    EXPECT_EQ(said, "");
+    for (const char* levels : {"two", "3.5", "0x10", " 3", "+-3", "-"}) {
+        EXPECT_FALSE(settingsOf(table({{"levels", levels}}), said)) << levels;
+    }
+    EXPECT_EQ(said,
+              "corvidane: configuration levels = '-' is not a whole number; nothing is built\n");
+    for (const char* conf : {"nan", "inf", "0x10", "9OO", "1e", "+-1"}) {
+        EXPECT_FALSE(settingsOf(table({{"conf", conf}}), said)) << conf;
+    }
+    EXPECT_EQ(said, "corvidane: configuration conf = '+-1' is not a number; nothing is built\n");
+}
 
-    EXPECT_EQ(settingsOf(table({{"filterPaths", "0x10"}}), said).filterPaths, -1);
+TEST(BatchSettings, OtherValuesNotUnderstoodAreSaidWithWhatIsUsed) {
+    std::string said;
+    EXPECT_EQ(settingsOf(table({{"filterPaths", "0x10"}}), said)->filterPaths, -1);
     EXPECT_NE(said.find("filterPaths = '0x10'"), std::string::npos);
-    EXPECT_EQ(settingsOf(table({{"filterConnectivity", "-5"}}), said).filterConnectivity, -1);
+    EXPECT_EQ(settingsOf(table({{"filterConnectivity", "-5"}}), said)->filterConnectivity, -1);
     EXPECT_NE(said.find("filterConnectivity = '-5'"), std::string::npos);
-    EXPECT_EQ(settingsOf(table({{"filterPaths", "99999999999999999999"}}), said).filterPaths, -1);
+    EXPECT_EQ(settingsOf(table({{"filterPaths", "99999999999999999999"}}), said)->filterPaths, -1);
 
-    EXPECT_FALSE(settingsOf(table({{"datasource", "oracle"}}), said).useString);
+    EXPECT_FALSE(settingsOf(table({{"datasource", "oracle"}}), said)->useString);
     EXPECT_NE(said.find("datasource = 'oracle' names no known data source; using the HPRD files"),
               std::string::npos);
-    EXPECT_TRUE(settingsOf(table({{"entire", "yes"}}), said).entire);
+    EXPECT_TRUE(settingsOf(table({{"entire", "yes"}}), said)->entire);
     EXPECT_NE(said.find("entire = 'yes' is neither true nor false; using true"), std::string::npos);
     settingsOf(table({{"datasource", "HPRD"}, {"entire", "false"}, {"filterPaths", "3"}}), said);
     EXPECT_EQ(said, "");
@@ -152,6 +156,11 @@ TEST_F(BatchRun, BadInputEndsWithOneAndWritesNothing) {
 
     sampleJob("out.pth");
     inputs.experimentFiles.push_back((folder / "missing_experiment.txt").string());
+    EXPECT_EQ(runQuietly(), batchBadInput);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.pth"));
+
+    sampleJob("out.pth");
+    inputs.configuration["conf"] = "high";
     EXPECT_EQ(runQuietly(), batchBadInput);
     EXPECT_FALSE(std::filesystem::exists(folder / "out.pth"));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -116,6 +117,17 @@ TEST_F(NetworkBuild, DefaultsSeedEdgesNamesPositionsAndDistances) {
     ASSERT_TRUE(build());
     EXPECT_EQ(lastExpansion(*source)->levels, 3);
     EXPECT_EQ(lastExpansion(*source)->confidence, 950) << "truncated";
+}
+
+TEST_F(NetworkBuild, LevelsUpToTheIntegerLimitAreExpandedAndSearched) {
+    place("A", "a", 0.2f, -0.3f);
+    source->addInteraction("a", "p");
+    source->returnEverything = true;  // not level by level, which would take for ever
+    parameters.levels = "99999999999";
+    ASSERT_TRUE(build());
+    EXPECT_EQ(lastExpansion(*source)->levels, std::numeric_limits<int>::max());
+    std::string distance;
+    EXPECT_TRUE(graph().getDistance("a", "p", distance));
 }
 
 TEST_F(NetworkBuild, ConnectivityFilterRemovesLowDegreeProteinsButNotSeeds) {
