@@ -2,25 +2,19 @@
 // start and stop of that thread.
 #include "pathway/PathwayLayouter.h"
 
-#include <pthread.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 
 #include "engine/Clock.h"
 #include "engine/CoordinateFrame.h"
+#include "engine/WorkTeam.h"
 #include "model/ProteinGraph.h"
 #include "model/Trace.h"
 #include "pathway/PathwayLayoutEntity.h"
@@ -430,187 +424,6 @@ void addLoggedPairs(const PairArrays& in, const Array<CellVisit>& visits, const 
             gy[a] += log.sumY[a];
         }
     }
-}
-
-// Set while the view moves and its frames are slow.
-std::atomic<bool> drawingBusy{false};
-
-// Threads that share a pass's steps with the thread running it. A pass has
-// half a dozen shared steps of a fraction of a millisecond each, so handing
-// out must cost microseconds: the helpers wait spinning a little, then
-// asleep on an atomic, and take tasks by a ticket that carries the round, so
-// one that wakes late can never take a task of a later round. One team for
-// the process (like a global pool); rounds of different layouters take turns.
-class WorkTeam {
-public:
-    static WorkTeam& instance() {
-        // Never destroyed: its helpers wait until the process ends.
-        static WorkTeam* team =
-            new WorkTeam(int(std::max(2u, std::thread::hardware_concurrency())));
-        return *team;
-    }
-
-    int size() const { return size_; }
-
-    // Runs task(0 .. count-1) on this thread and the helpers; returns when
-    // every task is done.
-    void run(std::size_t count, void (*task)(void*, std::size_t), void* context) {
-        std::lock_guard<std::mutex> lock(roundMutex_);
-        const uint64_t round = ++round_;
-        // Closed while the round is set up: whoever reads its values below
-        // finds the ticket of this round, closed or open, never an earlier one.
-        ticket_.store((round << 32) | kClosed, std::memory_order_release);
-        task_.store(task, std::memory_order_release);
-        context_.store(context, std::memory_order_release);
-        count_.store(count, std::memory_order_release);
-        done_.store(0, std::memory_order_relaxed);
-        ticket_.store(round << 32, std::memory_order_release);
-        wake_.store(round, std::memory_order_release);
-        wake_.notify_all();
-        // While the drawing is busy this thread, at full priority, leaves the
-        // tasks to the helpers, which take the cores the rasteriser leaves;
-        // it joins in only when they have not finished within a while (none
-        // may be running at all).
-        const bool yield = drawingBusy.load(std::memory_order_relaxed);
-        if (!yield) {
-            work(round);
-        }
-        const auto joinAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        // Helpers run at a low priority and the drawing may hold the cores:
-        // wait for the last tasks asleep, not yielding on at full priority.
-        // The sleep is bounded, so that a wake-up lost on the way delays a
-        // step by a millisecond instead of stopping the layout for good.
-        for (int spin = 0; done_.load(std::memory_order_acquire) < count; ++spin) {
-            if (spin < 2000) {
-                __builtin_ia32_pause();
-                continue;
-            }
-            if (yield && std::chrono::steady_clock::now() >= joinAt) {
-                work(round);
-            }
-            std::unique_lock<std::mutex> sleep(doneMutex_);
-            doneChanged_.wait_for(
-                sleep, yield ? std::chrono::microseconds(250) : std::chrono::microseconds(1000),
-                [&] { return done_.load(std::memory_order_acquire) >= count; });
-        }
-    }
-
-private:
-    explicit WorkTeam(int size) : size_(size) {
-        // Helpers are born with every signal blocked, so that a Ctrl-C or a
-        // SIGTERM reaches a thread of the program's own, whose handler runs
-        // at once, not a helper at low priority while the others write on.
-        sigset_t all, previous;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &previous);
-        for (int i = 1; i < size; ++i) {
-            std::thread([this] { help(); }).detach();
-        }
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    }
-
-    void help() {
-        // The layout runs without pause while a pathway is shown; its helpers
-        // take the cores the drawing leaves (Mesa's rasteriser has a thread
-        // per core), so a drag is not slowed by a pass. The pass's own thread
-        // keeps its priority. On Linux the nice value is the calling thread's.
-        setpriority(PRIO_PROCESS, 0, std::min(19, getpriority(PRIO_PROCESS, 0) + 10));
-        uint64_t seen = 0;
-        for (;;) {
-            uint64_t round = wake_.load(std::memory_order_acquire);
-            for (int spin = 0; round == seen; ++spin) {
-                if (spin < 4000) {
-                    __builtin_ia32_pause();
-                } else {
-                    wake_.wait(seen, std::memory_order_acquire);
-                }
-                round = wake_.load(std::memory_order_acquire);
-            }
-            seen = round;
-            work(round);
-        }
-    }
-
-    // Takes tasks of `round` while it has any left.
-    void work(uint64_t round) {
-        auto* task = task_.load(std::memory_order_acquire);
-        void* context = context_.load(std::memory_order_acquire);
-        const std::size_t count = count_.load(std::memory_order_acquire);
-        uint64_t ticket = ticket_.load(std::memory_order_acquire);
-        for (;;) {
-            // A ticket of another round, or none left: the values read above
-            // may be of another round too, and are not used.
-            if ((ticket >> 32) != round || (ticket & kClosed) >= count) {
-                return;
-            }
-            if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
-                                               std::memory_order_acquire)) {
-                continue;
-            }
-            task(context, std::size_t(ticket & kClosed));
-            if (done_.fetch_add(1, std::memory_order_release) + 1 >= count) {
-                // Taken, so that the notice cannot fall between the waiter's
-                // check and its sleep.
-                std::lock_guard<std::mutex> waking(doneMutex_);
-                doneChanged_.notify_all();
-            }
-            ticket = ticket_.load(std::memory_order_acquire);
-        }
-    }
-
-    static constexpr uint64_t kClosed = 0xffffffffu;
-    const int size_;
-    std::mutex roundMutex_;
-    uint64_t round_ = 0;
-    std::atomic<uint64_t> wake_{0};
-    std::atomic<uint64_t> ticket_{0};
-    std::atomic<void (*)(void*, std::size_t)> task_{nullptr};
-    std::atomic<void*> context_{nullptr};
-    std::atomic<std::size_t> count_{0};
-    std::atomic<std::size_t> done_{0};
-    std::mutex doneMutex_;
-    std::condition_variable doneChanged_;
-};
-
-// The threads a pass may share its work with: `threads`, or the team's all.
-int poolThreads(int threads) {
-    return threads > 0 ? threads : WorkTeam::instance().size();
-}
-
-// Runs every task, on the work team when there is more than one.
-template <class Task, void (*Run)(Task&)>
-void runShared(Array<Task>& tasks) {
-    if (tasks.size() == 1) {
-        Run(tasks[0]);
-        return;
-    }
-    WorkTeam::instance().run(
-        tasks.size(), [](void* all, std::size_t i) { Run(static_cast<Task*>(all)[i]); },
-        tasks.data());
-}
-
-// Runs body over [0, n) in contiguous runs, one per thread (one run below
-// `least` items a thread): for the per-protein work around the pair sums,
-// where each item is written by its own run only.
-struct RangeTask {
-    const std::function<void(std::size_t, std::size_t)>* body;
-    std::size_t begin, end;
-};
-
-void runRange(RangeTask& task) {
-    (*task.body)(task.begin, task.end);
-}
-
-void shareRange(std::size_t n, int threads, std::size_t least,
-                const std::function<void(std::size_t, std::size_t)>& body) {
-    const std::size_t parts =
-        std::clamp<std::size_t>(n / std::max<std::size_t>(least, 1), 1,
-                                static_cast<std::size_t>(std::max(poolThreads(threads), 1)));
-    Array<RangeTask> tasks(parts);
-    for (std::size_t p = 0; p < parts; ++p) {
-        tasks[p] = {&body, n * p / parts, n * (p + 1) / parts};
-    }
-    runShared<RangeTask, runRange>(tasks);
 }
 
 // Below this many proteins a run is not worth handing out.
@@ -1178,7 +991,7 @@ void repelStacked(const PairArrays& members, const PairBlocks& blocks,
 }  // namespace
 
 void PathwayLayouter::yieldToDrawing(bool yield) {
-    drawingBusy.store(yield, std::memory_order_relaxed);
+    WorkTeam::setCallerYields(yield);
 }
 
 PathwayLayouter::PathwayLayouter(PathwayLayoutEntity* owner_)
