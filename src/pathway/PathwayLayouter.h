@@ -12,13 +12,13 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <span>
 #include <unordered_map>
 
 #include <QThread>
 
 #include "engine/Table.h"
 #include "engine/Vector3.h"
+#include "pathway/ForceKernels.h"
 #include "pathway/PathwayLayoutEntity.h"
 
 class NodeEntity;
@@ -26,29 +26,9 @@ class PathwayLayoutEntity;
 
 class PathwayLayouter : public QThread {
 public:
-    // Largest displacement of one protein in one pass.
-    static constexpr float MAX_STEP = 0.01f;
-    // Floor of the free distance between two boxes, so repulsion stays finite.
-    static constexpr double MIN_GAP = 1e-05;
-
-    // The proteins of each grid cell, by index into the node list of the
-    // pass's snapshot, ascending within a cell. Stored flat: `start` has one
-    // entry per cell plus one, cell c holds items[start[c] .. start[c+1]).
-    struct CellGrid {
-        int nx = 0;
-        int ny = 0;
-        // Side of a cell; a multiple of the pathway's cell size when the
-        // pathway is so large that its own grid would not fit in memory.
-        double side = 0;
-        Array<int32_t> start;
-        Array<int32_t> items;
-
-        std::span<const int32_t> cell(int x, int y) const {
-            const std::size_t c = static_cast<std::size_t>(x) * static_cast<std::size_t>(ny) +
-                                  static_cast<std::size_t>(y);
-            return {items.data() + start[c], items.data() + start[c + 1]};
-        }
-    };
+    static constexpr float MAX_STEP = forcekernels::MAX_STEP;
+    static constexpr double MIN_GAP = forcekernels::MIN_GAP;
+    using CellGrid = forcekernels::CellGrid;
 
     explicit PathwayLayouter(PathwayLayoutEntity* owner);
     // Requests the stop and waits, in case the owner did not.
