@@ -345,142 +345,184 @@ std::optional<BatchSettings> readBatchSettings(
     return settings;
 }
 
-int runBatch(const BatchInputs& inputs) {
-    const std::string& outputPath = inputs.outputPath;
-    const std::string& basePath = inputs.pathwayPath;
-    const std::string outputName = std::filesystem::path(outputPath).filename().string();
+namespace {
+
+// One job from its checks to its outputs in place, step by step; a step
+// answers batchSucceeded to go on, else the job's exit code.
+class BatchJob {
+public:
+    explicit BatchJob(const BatchInputs& inputs)
+        : inputs_(inputs),
+          outputPath_(inputs.outputPath),
+          basePath_(inputs.pathwayPath),
+          outputName_(std::filesystem::path(outputPath_).filename().string()) {}
 
     // Settings first: a job stops before it builds anything on a value it cannot use.
-    const std::optional<BatchSettings> read = readBatchSettings(inputs.configuration);
-    if (!read) {
-        return batchBadInput;
+    int readSettings() {
+        const std::optional<BatchSettings> read = readBatchSettings(inputs_.configuration);
+        if (!read) {
+            return batchBadInput;
+        }
+        settings_ = *read;
+        return batchSucceeded;
     }
-    const BatchSettings& settings = *read;
 
     // The output is checked before anything is built: a job must not run for
     // nothing, nor replace what is not a regular file.
-    std::string why;
-    const std::string outputDestination = writeTargetOf(outputPath, why);
-    if (outputDestination.empty()) {
-        failure("cannot write the output pathway %s: %s", outputPath, why);
-        return batchFailed;
-    }
-    if (std::string folderWhy = unwritableFolderReason(outputPath); !folderWhy.empty()) {
-        failure("cannot write the output pathway %s: %s", outputPath, folderWhy);
-        return batchFailed;
+    int checkOutput() {
+        std::string why;
+        outputDestination_ = writeTargetOf(outputPath_, why);
+        if (outputDestination_.empty()) {
+            failure("cannot write the output pathway %s: %s", outputPath_, why);
+            return batchFailed;
+        }
+        if (std::string folderWhy = unwritableFolderReason(outputPath_); !folderWhy.empty()) {
+            failure("cannot write the output pathway %s: %s", outputPath_, folderWhy);
+            return batchFailed;
+        }
+        return batchSucceeded;
     }
 
-    HeatmapSeries* experiments = ensureExperimentCache();
-    for (const std::string& file : inputs.experimentFiles) {
-        if (!experiments->loadExperimentFile(file)) {
-            std::string reason = unreadableReason(file);
-            failure("cannot read the experiment file %s: %s", file,
-                    reason.empty() ? "it is not an experiment file" : reason);
+    int loadExperiments() {
+        experiments_ = ensureExperimentCache();
+        for (const std::string& file : inputs_.experimentFiles) {
+            if (!experiments_->loadExperimentFile(file)) {
+                std::string reason = unreadableReason(file);
+                failure("cannot read the experiment file %s: %s", file,
+                        reason.empty() ? "it is not an experiment file" : reason);
+                return batchBadInput;
+            }
+        }
+        return batchSucceeded;
+    }
+
+    int createApp() {
+        app_ = std::make_unique<App>();
+        if (!readConfigFile("config.txt", app_->configuration())) {
+            // The batch job uses none of its keys, so a broken file does not stop it.
+            std::fprintf(stderr,
+                         "corvidane: config.txt is malformed; its later entries are ignored\n");
+        }
+        return batchSucceeded;
+    }
+
+    // The -p pathway becomes the base of the one built in the staging folder.
+    int createPathway() {
+        if (!staging_.create(outputPath_)) {
+            failure("cannot write the output pathway %s: %s", outputPath_, std::strerror(errno));
+            return batchFailed;
+        }
+        stagedPath_ = staging_.at(outputName_);
+
+        if (!app_->createPathwayFromExisting(stagedPath_, basePath_)) {
+            std::string reason = unreadableReason(basePath_);
+            failure("cannot use %s as the pathway to update: %s", basePath_,
+                    reason.empty() ? "it is not a pathway file" : reason);
             return batchBadInput;
         }
-    }
-
-    App app;
-    if (!readConfigFile("config.txt", app.configuration())) {
-        // The batch job uses none of its keys, so a broken file does not stop it.
-        std::fprintf(stderr, "corvidane: config.txt is malformed; its later entries are ignored\n");
-    }
-
-    StagingFolder staging;
-    if (!staging.create(outputPath)) {
-        failure("cannot write the output pathway %s: %s", outputPath, std::strerror(errno));
-        return batchFailed;
-    }
-    const std::string stagedPath = staging.at(outputName);
-
-    if (!app.createPathwayFromExisting(stagedPath, basePath)) {
-        std::string reason = unreadableReason(basePath);
-        failure("cannot use %s as the pathway to update: %s", basePath,
-                reason.empty() ? "it is not a pathway file" : reason);
-        return batchBadInput;
+        return batchSucceeded;
     }
 
     // Every side file follows the pathway's own rule for what may be replaced.
-    Array<std::pair<std::string, std::string>> sideFiles;  // name, destination
-    {
-        Array<std::string> names{outputName + ".cache"};
-        const std::string& imageName = app.pathway()->imageName();
+    int checkSideFiles() {
+        Array<std::string> names{outputName_ + ".cache"};
+        const std::string& imageName = app_->pathway()->imageName();
         if (!imageName.empty()) {
-            names.push_back(pictureCopyNameOf(outputName, imageName));
+            names.push_back(pictureCopyNameOf(outputName_, imageName));
         }
-        const std::filesystem::path folder = std::filesystem::path(outputPath).parent_path();
+        const std::filesystem::path folder = std::filesystem::path(outputPath_).parent_path();
         for (const std::string& name : names) {
             const std::string path = (folder / name).string();
+            std::string why;
             const std::string destination = writeTargetOf(path, why);
             if (destination.empty()) {
                 failure("cannot write %s: %s", path, why);
                 return batchFailed;
             }
-            sideFiles.emplace_back(name, destination);
+            sideFiles_.emplace_back(name, destination);
         }
+        return batchSucceeded;
     }
 
-    std::unique_ptr<DataSource> source;
-    std::string sourceName;
-    if (settings.useString) {
-        source = std::make_unique<StringDataSource>("postgre");
-        sourceName = "String";
-    } else {
-        for (const char* file : {nomenclatureFile, interactionFile}) {
-            if (std::string reason = unreadableReason(file); !reason.empty()) {
-                failure("cannot read the HPRD file %s: %s", file, reason);
+    int chooseDataSource() {
+        std::unique_ptr<DataSource> source;
+        std::string sourceName;
+        if (settings_.useString) {
+            source = std::make_unique<StringDataSource>("postgre");
+            sourceName = "String";
+        } else {
+            for (const char* file : {nomenclatureFile, interactionFile}) {
+                if (std::string reason = unreadableReason(file); !reason.empty()) {
+                    failure("cannot read the HPRD file %s: %s", file, reason);
+                    return batchFailed;
+                }
+            }
+            auto hprd =
+                std::make_unique<HPRDDataSource>(nomenclatureFile, interactionFile, "", nullptr);
+            if (const std::string unusable = hprd->unusableFile(); !unusable.empty()) {
+                failure("cannot read the HPRD file %s: %s", unusable,
+                        "nothing in it could be read");
                 return batchFailed;
             }
+            source = std::move(hprd);
+            sourceName = "HPRD";
         }
-        auto hprd =
-            std::make_unique<HPRDDataSource>(nomenclatureFile, interactionFile, "", nullptr);
-        if (const std::string unusable = hprd->unusableFile(); !unusable.empty()) {
-            failure("cannot read the HPRD file %s: %s", unusable, "nothing in it could be read");
+        app_->pathway()->setDataSourceName(sourceName);
+        app_->pathway()->graph().source = std::move(source);
+        return batchSucceeded;
+    }
+
+    int assignSelectionProteins() {
+        app_->assignSelectionProteins();
+        return batchSucceeded;
+    }
+
+    int readSeedTable() {
+        for (const std::string& entry : app_->pathway()->nodeToIdLines()) {
+            const std::string id = beforeDelimiter(entry, "#");
+            // An empty identifier would become a made-up protein, and "|" is what
+            // joins the two names of an interaction.
+            if (id.empty() || id.find('|') != std::string::npos) {
+                std::fprintf(
+                    stderr, "corvidane: %s: seed line '%s' %s; it is left out\n", basePath_.c_str(),
+                    entry.c_str(),
+                    id.empty() ? "has no protein identifier" : "holds '|' in its identifier");
+                continue;
+            }
+            parameters_.seeds[afterDelimiter(entry, "#")] = id;
+        }
+        return batchSucceeded;
+    }
+
+    int buildNetwork() {
+        parameters_.levels = settings_.levels;
+        parameters_.conf = settings_.conf;
+        parameters_.path = app_->pathwayPath();
+        parameters_.species = settings_.species;
+        parameters_.experiments = experiments_;
+        parameters_.entire = settings_.entire;
+        parameters_.filterConnectivity = settings_.filterConnectivity;
+        parameters_.filterPaths = settings_.filterPaths;
+        if (!app_->buildgraph(parameters_)) {
+            // The build said why.
             return batchFailed;
         }
-        source = std::move(hprd);
-        sourceName = "HPRD";
-    }
-    app.pathway()->setDataSourceName(sourceName);
-    app.pathway()->graph().source = std::move(source);
-
-    app.assignSelectionProteins();
-
-    GraphBuilderParameters parameters;
-    for (const std::string& entry : app.pathway()->nodeToIdLines()) {
-        const std::string id = beforeDelimiter(entry, "#");
-        // An empty identifier would become a made-up protein, and "|" is what
-        // joins the two names of an interaction.
-        if (id.empty() || id.find('|') != std::string::npos) {
-            std::fprintf(stderr, "corvidane: %s: seed line '%s' %s; it is left out\n",
-                         basePath.c_str(), entry.c_str(),
-                         id.empty() ? "has no protein identifier" : "holds '|' in its identifier");
-            continue;
-        }
-        parameters.seeds[afterDelimiter(entry, "#")] = id;
-    }
-    parameters.levels = settings.levels;
-    parameters.conf = settings.conf;
-    parameters.path = app.pathwayPath();
-    parameters.species = settings.species;
-    parameters.experiments = experiments;
-    parameters.entire = settings.entire;
-    parameters.filterConnectivity = settings.filterConnectivity;
-    parameters.filterPaths = settings.filterPaths;
-    if (!app.buildgraph(parameters)) {
-        // The build said why.
-        return batchFailed;
+        return batchSucceeded;
     }
 
     // The staging folder is the job's own, so the picture copy the build's
     // save just made there still holds the pixels decoded from the base.
-    if (!app.reloadPathway(stagedPath)) {
-        failure("cannot read back the built pathway %s: %s", outputPath, "see above");
-        return batchFailed;
+    int reloadBuiltPathway() {
+        if (!app_->reloadPathway(stagedPath_)) {
+            failure("cannot read back the built pathway %s: %s", outputPath_, "see above");
+            return batchFailed;
+        }
+        return batchSucceeded;
     }
-    PathwayLayoutEntity& pathway = *app.pathway();
-    {
-        // Passes run here, on this thread; the layouter's own thread never starts.
+
+    // Passes run here, on this thread; the layouter's own thread never starts.
+    int layOut() {
+        PathwayLayoutEntity& pathway = *app_->pathway();
         PathwayLayouter layouter(&pathway);
         layouter.step = 1.0;
         LayoutForces forces = pathway.layoutForces();
@@ -492,43 +534,87 @@ int runBatch(const BatchInputs& inputs) {
             trace("pathwaylayouet %d\n", i);
             layouter.layoutPass();
         }
+        return batchSucceeded;
     }
 
-    pathway.storePositions();
-    if (!pathway.savePathway(stagedPath)) {
-        failure("cannot write the output pathway %s: %s", outputPath, "see above");
-        return batchFailed;
+    int savePathway() {
+        PathwayLayoutEntity& pathway = *app_->pathway();
+        pathway.storePositions();
+        if (!pathway.savePathway(stagedPath_)) {
+            failure("cannot write the output pathway %s: %s", outputPath_, "see above");
+            return batchFailed;
+        }
+        return batchSucceeded;
     }
 
     // Made in the staging folder, so it starts empty: entries of an earlier
     // job at the output path belong to another layout.
-    Cache cache(stagedPath + ".cache");
-    pathway.cacheNeighbourhoodPositions(&cache);
-    // Written even without hubs, so the pathway always has its side file.
-    cache.markChanged();
-    errno = 0;
-    if (!cache.save()) {
-        const std::string reason = errno != 0 ? std::strerror(errno) : "the write failed";
-        failure("cannot write %s: %s", outputPath + ".cache", reason);
-        return batchFailed;
-    }
-    app.close();
-
-    // Side files first: a pathway in place never names a picture that is not.
-    for (const auto& [name, destination] : sideFiles) {
-        std::error_code error;
-        const std::string staged = staging.at(name);
-        if (!std::filesystem::exists(staged, error)) {
-            continue;
-        }
-        if (!replaceWith(staged, destination, why)) {
-            failure("cannot write %s: %s", destination, why);
+    int saveNeighbourhoodPositions() {
+        Cache cache(stagedPath_ + ".cache");
+        app_->pathway()->cacheNeighbourhoodPositions(&cache);
+        // Written even without hubs, so the pathway always has its side file.
+        cache.markChanged();
+        errno = 0;
+        if (!cache.save()) {
+            const std::string reason = errno != 0 ? std::strerror(errno) : "the write failed";
+            failure("cannot write %s: %s", outputPath_ + ".cache", reason);
             return batchFailed;
         }
+        return batchSucceeded;
     }
-    if (!replaceWith(stagedPath, outputDestination, why)) {
-        failure("cannot write the output pathway %s: %s", outputPath, why);
-        return batchFailed;
+
+    // Side files first: a pathway in place never names a picture that is not.
+    int closeAndReplaceOutputs() {
+        app_->close();
+        std::string why;
+        for (const auto& [name, destination] : sideFiles_) {
+            std::error_code error;
+            const std::string staged = staging_.at(name);
+            if (!std::filesystem::exists(staged, error)) {
+                continue;
+            }
+            if (!replaceWith(staged, destination, why)) {
+                failure("cannot write %s: %s", destination, why);
+                return batchFailed;
+            }
+        }
+        if (!replaceWith(stagedPath_, outputDestination_, why)) {
+            failure("cannot write the output pathway %s: %s", outputPath_, why);
+            return batchFailed;
+        }
+        return batchSucceeded;
+    }
+
+private:
+    const BatchInputs& inputs_;
+    const std::string& outputPath_;
+    const std::string& basePath_;
+    const std::string outputName_;
+    BatchSettings settings_;
+    std::string outputDestination_;
+    HeatmapSeries* experiments_ = nullptr;
+    // Goes after the staging folder, as it was made before it.
+    std::unique_ptr<App> app_;
+    StagingFolder staging_;
+    std::string stagedPath_;
+    Array<std::pair<std::string, std::string>> sideFiles_;  // name, destination
+    GraphBuilderParameters parameters_;
+};
+
+}  // namespace
+
+int runBatch(const BatchInputs& inputs) {
+    BatchJob job(inputs);
+    for (int (BatchJob::*step)() :
+         {&BatchJob::readSettings, &BatchJob::checkOutput, &BatchJob::loadExperiments,
+          &BatchJob::createApp, &BatchJob::createPathway, &BatchJob::checkSideFiles,
+          &BatchJob::chooseDataSource, &BatchJob::assignSelectionProteins, &BatchJob::readSeedTable,
+          &BatchJob::buildNetwork, &BatchJob::reloadBuiltPathway, &BatchJob::layOut,
+          &BatchJob::savePathway, &BatchJob::saveNeighbourhoodPositions,
+          &BatchJob::closeAndReplaceOutputs}) {
+        if (const int code = (job.*step)(); code != batchSucceeded) {
+            return code;
+        }
     }
     return batchSucceeded;
 }
