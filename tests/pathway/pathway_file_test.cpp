@@ -28,6 +28,7 @@
 #include "pathway/PathwayLayoutEntity.h"
 #include "pathway/ShapeFinder.h"
 #include "support/FileSizeLimit.h"
+#include "support/FreshProcess.h"
 #include "support/RunWithin.h"
 
 namespace fs = std::filesystem;
@@ -808,24 +809,26 @@ TEST_F(PathwayFile, FullDiskIsSaidAsSuch) {
     EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
 }
 
-// A picture line naming a FIFO once froze the open for good.
+// A picture line naming a FIFO once froze the open for good: run where an
+// alarm ends a hang, in a process of its own, as the load shares work on
+// Qt's thread pool, which a fork would not have.
 TEST_F(PathwayFile, PictureThatIsNotARegularFileIsLeftOut) {
+    if (!inFreshProcess()) {
+        EXPECT_EQ(rerunInFreshProcess(10), 0);
+        return;
+    }
     auto p = fresh();
     fillImage(*p);
     fillNetwork(*p);
     ASSERT_TRUE(p->savePathway(at("regions.pth")));
     fs::remove(at("regions_img.png"));
     ASSERT_EQ(::mkfifo(at("regions_img.png").c_str(), 0600), 0);
-    EXPECT_EQ(runWithin(10,
-                        [&] {
-                            testing::internal::CaptureStderr();
-                            auto q = load(at("regions.pth"));
-                            const std::string err = testing::internal::GetCapturedStderr();
-                            const bool said =
-                                err.find("cannot read the picture") != std::string::npos;
-                            return q && !q->sourceImage() && said ? 0 : 1;
-                        }),
-              0);
+    testing::internal::CaptureStderr();
+    auto q = load(at("regions.pth"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot read the picture"), std::string::npos) << err;
+    ASSERT_TRUE(q);
+    EXPECT_FALSE(q->sourceImage());
 }
 
 // Colours of a file's heatmap lines reach int casts in the list icons and the
