@@ -1,4 +1,5 @@
 // The batch job's reading of the -c keys, its exit codes and its layout trace.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -303,8 +304,6 @@ int runWithFileSizeLimit(const BatchInputs& inputs, rlim_t limit) {
     });
 }
 
-// Runs the job in a child process and kills it once it traces its tenth
-// layout pass; true when it got that far.
 // Ends a job by `signal` during its layout; true when the layout was reached
 // and the job ended by that signal.
 bool killedDuringLayout(const BatchInputs& inputs, int signal = SIGKILL) {
@@ -312,16 +311,22 @@ bool killedDuringLayout(const BatchInputs& inputs, int signal = SIGKILL) {
     if (::pipe(fds) != 0) {
         return false;
     }
+    // The job traces unbuffered into a one-page pipe that is read in small
+    // pieces: once the reading stops, it blocks within a few dozen passes, so
+    // that it is still laying out when the signal comes, however slow this
+    // side is.
+    ::fcntl(fds[1], F_SETPIPE_SZ, 4096);
     std::fflush(stdout);
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
         ::dup2(fds[1], STDOUT_FILENO);
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
         ::_exit(runBatch(inputs));
     }
     ::close(fds[1]);
     std::string seen;
-    char buffer[4096];
+    char buffer[64];
     bool reached = false;
     ssize_t n = 0;
     while (!reached && (n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
@@ -329,9 +334,11 @@ bool killedDuringLayout(const BatchInputs& inputs, int signal = SIGKILL) {
         reached = seen.find("pathwaylayouet 10\n") != std::string::npos;
     }
     ::kill(child, signal);
-    ::close(fds[0]);
+    // Closed only once the job is gone: a write to a pipe without a reader
+    // would end it first, by SIGPIPE.
     int status = 0;
     ::waitpid(child, &status, 0);
+    ::close(fds[0]);
     return reached && WIFSIGNALED(status) && WTERMSIG(status) == signal;
 }
 
