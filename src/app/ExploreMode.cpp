@@ -22,6 +22,8 @@ namespace {
 constexpr float kVisibleShare = 0.85f;
 // The view stands this far in front of the pathway plane.
 constexpr float kViewDepth = 1.0f;
+// The least distance from the eye to the view when it opens.
+constexpr float kViewDistance = 1.0f;
 constexpr float kTiltRadians = 0.2f;
 constexpr float kHighlight = 1.5f;
 constexpr float kHighlightLift = 0.02f;
@@ -77,6 +79,14 @@ void ExploreMode::openView(const std::string& id) {
     auto view = std::make_unique<ExploreEntity>(
         &pathway->graph(), pathway, CoordinateFrame(), "explore",
         Vector3(size.x / 1.5f, size.y / 1.5f, 0.001f), Color4(1, 1, 1, 1));
+
+    // Zoomed in past the view's depth, the eye would stand in front of the
+    // view and show nothing of it: it steps back first.
+    const float viewZ = pathway->getGlobalFrame().pointToWorldSpace(Vector3(0, 0, kViewDepth)).z;
+    const float eyeZ = app_.camera().position().z;
+    if (eyeZ < viewZ + kViewDistance) {
+        app_.zoom(viewZ + kViewDistance - eyeZ);
+    }
 
     // The placement compares the view's corners in the pathway's frame at the
     // view's depth, so the visible rectangle is taken there.
