@@ -273,10 +273,10 @@ public:
     double animationSpeed() const { return animationSpeed_; }
     void setAnimationSpeed(double speed) { animationSpeed_ = speed; }
     // While the view moves (dragging, panning, zooming, animation steps with
-    // work) and a full frame took longer than the frame
-    // budget, frames are quick: lines without smoothing and no labels on
-    // small proteins. The first frame after the motion is full again; the
-    // window draws one once a quick frame is no longer followed by motion.
+    // work) and a full frame took longer than the frame budget, frames are
+    // quick: lines without smoothing and no labels on small proteins. The
+    // first frame after the motion is full again; the window draws one once a
+    // quick frame is no longer followed by motion.
     // "simplifyMotion=0" in config.txt keeps every frame full.
     static constexpr double FRAME_BUDGET = 0.033;
     void setFrameBudget(double seconds) { frameBudget_ = seconds; }
