@@ -22,8 +22,9 @@ namespace {
 constexpr float kVisibleShare = 0.85f;
 // The view stands this far in front of the pathway plane.
 constexpr float kViewDepth = 1.0f;
-// The least distance from the eye to the view when it opens.
-constexpr float kViewDistance = 1.0f;
+// The least distance from the eye to the view when it opens: that of the
+// first view of a pathway, where a neighbourhood has room.
+constexpr float kViewDistance = 3.0f;
 constexpr float kTiltRadians = 0.2f;
 constexpr float kHighlight = 1.5f;
 constexpr float kHighlightLift = 0.02f;
